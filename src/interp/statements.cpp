@@ -1,0 +1,167 @@
+#include "interp/statements.h"
+
+#include "eval/evaluator.h"
+#include "interp/interpreter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <readline/readline.h>
+#include <vector>
+
+namespace {
+
+// Above this many nodes an interactive run asks before printing.
+constexpr int HUGE_BDD_NODES = 500;
+
+// Asks whether to print a diagram of `nodes` nodes. Only the exact lines "y"
+// and "Y" say yes; the empty line, "N", "n" and the end of input say no.
+bool user_wants_huge(Interpreter& in, int nodes) {
+  printf("huge bdd (%d nodes) print it anyway ? ", nodes);
+  fflush(stdout);
+  const char* prompt = "[N,y]?";
+  for (;;) {
+    char* line = readline(prompt);
+    if (!line) {
+      in.lexer.mark_stdin_ended(); // the run ends once this command is done
+      return false;
+    }
+    bool yes = std::strcmp(line, "y") == 0 || std::strcmp(line, "Y") == 0;
+    bool no =
+        std::strcmp(line, "") == 0 || std::strcmp(line, "N") == 0 || std::strcmp(line, "n") == 0;
+    std::free(line);
+    if (yes) return true;
+    if (no) return false;
+    prompt = "please answer [N,y]?";
+  }
+}
+
+// Prints f in the method, unless echo is off or the user of an interactive
+// run declines to see a huge diagram.
+void show_result(Interpreter& in, const GBdd& f, PrintMethod method) {
+  if (in.echo_off) return;
+  if (in.interactive && f != GBdd::NULL_()) {
+    int nodes = size(f);
+    if (nodes > HUGE_BDD_NODES && !user_wants_huge(in, nodes)) return;
+  }
+  print_result(stdout, f, method, in.idents.arg_names());
+}
+
+// The statement's tree is released as soon as it has been evaluated.
+GBdd eval_tree(Interpreter& in, ExpPtr& tree) {
+  GBdd r = evaluate(in.idents, tree.get());
+  tree.reset();
+  return r;
+}
+
+} // namespace
+
+void assign(Interpreter& in, int symbol, ExpPtr tree) {
+  IdentTable& idents = in.idents;
+  IdentInfo* info = idents.record(symbol);
+  if (!info) {
+    idents.swap_record(symbol, std::make_unique<VarInfo>(symbol, GBdd::NULL_()));
+  } else if (!info->as_var()) {
+    printf("can't assign \"%s\", not a variable\n", idents.text_of(symbol));
+    return;
+  }
+  GBdd result = eval_tree(in, tree);
+  if (IdentInfo* now = idents.record(symbol); now && now->as_var()) now->as_var()->value = result;
+  if (in.echo_off) return;
+  printf("%s := ", idents.text_of(symbol));
+  show_result(in, result, in.print_method);
+}
+
+void add_function(Interpreter& in, int symbol, ExpNode* formal_list, ExpPtr body) {
+  IdentTable& idents = in.idents;
+  IdentInfo* info = idents.record(symbol);
+  if (info && !info->as_usr_func()) {
+    printf("can't add function \"%s\", ident already used\n", idents.text_of(symbol));
+    delete_list(formal_list);
+    return;
+  }
+  std::vector<int> formals;
+  for (ExpNode* p = formal_list; p; p = p->sibling)
+    formals.push_back(p->symbol);
+  delete_list(formal_list);
+  // Binding one name twice could not be undone cleanly at call time.
+  for (size_t i = 0; i < formals.size(); i++) {
+    for (size_t j = 0; j < i; j++) {
+      if (formals[i] == formals[j]) {
+        printf("can't add function \"%s\", formal argument \"%s\" appears twice\n",
+               idents.text_of(symbol), idents.text_of(formals[i]));
+        return;
+      }
+    }
+  }
+  int arity = (int)formals.size();
+  std::unique_ptr<int[]> copy(new int[arity]);
+  for (int i = 0; i < arity; i++)
+    copy[i] = formals[i];
+  idents.swap_record(symbol, nullptr);
+  idents.swap_record(
+      symbol, std::make_unique<UsrFuncInfo>(symbol, arity, std::move(copy), std::move(body)));
+  printf("--new function: %s, arity: %d\n", idents.text_of(symbol), arity);
+}
+
+void del(Interpreter& in, int symbol) {
+  IdentTable& idents = in.idents;
+  IdentInfo* info = idents.record(symbol);
+  if (!info) {
+    printf("\"%s\" is undefined\n", idents.text_of(symbol));
+  } else if (info->as_arg()) {
+    printf("can't delete formal argument \"%s\"\n", idents.text_of(symbol));
+  } else if (info->as_const()) {
+    printf("can't delete constant \"%s\"\n", idents.text_of(symbol));
+  } else if (info->as_predef_func()) {
+    printf("can't delete predef function \"%s\"\n", idents.text_of(symbol));
+  } else {
+    idents.swap_record(symbol, nullptr);
+  }
+}
+
+void eval_and_print(Interpreter& in, ExpPtr tree) {
+  GBdd r = eval_tree(in, tree);
+  if (r == GBdd::NULL_()) {
+    printf("null\n"); // even with echo off
+    return;
+  }
+  show_result(in, r, in.print_method);
+}
+
+void print_with_method(Interpreter& in, ExpPtr tree, PrintMethod method) {
+  GBdd r = eval_tree(in, tree);
+  show_result(in, r, method);
+}
+
+void print_ident(Interpreter& in, int symbol) {
+  IdentInfo* info = in.idents.record(symbol);
+  const char* name = in.idents.text_of(symbol);
+  if (!info) {
+    printf("\"%s\" is undefined\n", name);
+  } else if (ArgInfo* arg = info->as_arg()) {
+    printf("\"%s\" : formal argument number %d\n", name, arg->var.top_index());
+  } else if (ConstInfo* c = info->as_const()) {
+    if (c->value == GBdd::TRUE_())
+      printf("\"%s\" denotes the always true function\n", name);
+    else
+      printf("\"%s\" denotes the always false function\n", name);
+  } else if (VarInfo* var = info->as_var()) {
+    printf("\"%s\" variable holds :\n", name);
+    GBdd value = var->value; // the question may read input; keep the value rooted
+    show_result(in, value, in.print_method);
+  }
+}
+
+void size_command(Interpreter& in, ExpPtr tree, SizeMeasure measure) {
+  GBdd r = eval_tree(in, tree);
+  if (r == GBdd::NULL_()) {
+    printf("null\n");
+    return;
+  }
+  switch (measure) {
+  case SIZE_NODES: printf("(%d bdd nodes)\n", size(r)); break;
+  case SIZE_TREE: printf("(%s Shannon tree nodes)\n", tree_size(r).to_string().c_str()); break;
+  case SIZE_UNSIGNED: printf("(%d Shannon DAG nodes)\n", unsigned_size(r)); break;
+  }
+}
