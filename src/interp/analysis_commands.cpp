@@ -139,5 +139,5 @@ void time_command(Interpreter& in, int word_symbol) {
 
 void unknown_command(Interpreter& in, int name_symbol) {
   msg_calc_error("unknown command \":%s\", type \":help\"\n", in.idents.text_of(name_symbol));
-  if (in.lexer.lookahead_char != ';') in.lexer.skip_to_semicolon();
+  in.lexer.skip_to_semicolon();
 }

@@ -197,7 +197,9 @@ static int yylex(YYSTYPE* value, Interpreter& in) {
 
 // Skips the rest of a bad command up to the next ";" in the raw characters,
 // so that a ";" inside a comment or a string ends the skip too. An error found
-// at a ";" token has already reached the end of the bad command.
+// at a ";" token has already reached the end of the bad command; one found at
+// a token with a ";" right behind it ends at that ";", which the lexer holds
+// as its lookahead character.
 static void yyerror(Interpreter& in, const char* message) {
   Lexer& lexer = in.lexer;
   // Ctrl-C on a line of the command has dropped it: no error, nothing to skip.

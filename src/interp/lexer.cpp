@@ -203,11 +203,8 @@ int Lexer::unknown(int c) {
 }
 
 bool Lexer::skip_to_semicolon() {
-  if (lookahead_char >= 0) {
-    do {
-      lookahead_char = read_char();
-    } while (lookahead_char != ';' && lookahead_char >= 0);
-  }
+  while (lookahead_char != ';' && lookahead_char >= 0)
+    lookahead_char = read_char();
   return lookahead_char == ';';
 }
 

@@ -31,8 +31,9 @@ public:
   int next_token();
   // The next byte of the input (0 to 255), or EOF.
   int read_char();
-  // Skips the raw characters up to the next ";", so that a ";" inside a
-  // comment or a string ends the skip too; false when the input ends first.
+  // Skips the raw characters up to the next ";", the lookahead character
+  // first, so that a ";" right behind the last token ends the skip, and so
+  // does a ";" inside a comment or a string; false when the input ends first.
   bool skip_to_semicolon();
   // Standard input has ended outside the lexer (the user ended it while the
   // program asked a question): from now on it reads as ended.

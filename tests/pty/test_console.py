@@ -24,13 +24,14 @@ def test(start):
     s.send("\u00e9;\n".encode())
     s.expect_exactly("lexical error : unknown char ' ' (195)\r\nrecovery on ';'\r\n"
                      "error recovered\r\n>>")
+    # An error found on the ";" itself, or on a token with a ";" right behind
+    # it, ends at that ";": the next command runs.
     s.send(":;\n")
-    s.expect_exactly("lexical error : unknown char ':' (58)\r\nrecovery on ';'\r\n")
-    s.send("x;\n")
-    s.expect_exactly("error recovered\r\n>>")
-
-    # An error found on the ";" itself ends there: the next command runs.
+    s.expect_exactly("lexical error : unknown char ':' (58)\r\nrecovery on ';'\r\n"
+                     "error recovered\r\n>>")
     s.send("a := ;\n")
+    s.expect_exactly("recovery on ';'\r\nerror recovered\r\n>>")
+    s.send("x := a b;\n")
     s.expect_exactly("recovery on ';'\r\nerror recovered\r\n>>")
     s.send("kept;\n")
     s.expect_exactly(">>")
