@@ -30,7 +30,11 @@ Interpreter::Interpreter(FILE* input_)
   }
 }
 
-void Interpreter::run() {
+void Interpreter::run(FILE* input_, std::string name) {
+  input = input_;
+  input_name = std::move(name);
+  interactive = input == stdin && isatty(0);
+  lexer.forget_input();
   console_print("version %s\n", VERSION);
   console_print("Type \"help\" for informations\n");
   if (interactive) {
@@ -80,7 +84,12 @@ void Interpreter::read_loop(bool prompt) {
       abandoning = false;
       lexer.discard_line();
     }
-    if (!more) return;
+    if (!more) {
+      // quit in a file run by exec ends only that file; the end of an input
+      // ends only that input.
+      if (saved_inputs.empty() && !lexer.end_token) quit = true;
+      return;
+    }
   }
 }
 

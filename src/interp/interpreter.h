@@ -27,9 +27,12 @@ public:
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
-  // Prints the banner and runs the read loop with prompts, through the line
-  // editor when interactive; returns only when the reading is over.
-  void run();
+  // Makes input, named name in error reports, the session's input, read from
+  // its first line and interactive when it is a terminal's standard input;
+  // prints the banner and runs the read loop with prompts, through the line
+  // editor when interactive. Returns only when the reading is over. A session
+  // may run one input after another; what each defines stays.
+  void run(FILE* input, std::string name);
   // Runs the read loop on the current input: prompts only when asked. Returns
   // at the end of the input, after quit, when the run stops at an error
   // (bail), and when an interrupt abandons the command typed at the prompt
@@ -66,6 +69,7 @@ public:
   std::string memory_limit_text; // the limit as the user wrote it, or empty
   int syntax_errors = 0;
   bool stopped = false;    // the run ends: bail met an error
+  bool quit = false;       // the run ends: quit outside any command file run by exec
   bool abandoning = false; // an interrupt unwinds to the prompt
   int exit_status = 0;
 };

@@ -209,6 +209,7 @@ bool Lexer::skip_to_semicolon() {
 }
 
 int Lexer::next_token() {
+  end_token = false;
   last_token = scan();
   return last_token;
 }
@@ -219,6 +220,7 @@ int Lexer::scan() {
       advance();
     if (lookahead_char == INTERRUPTED) return unknown(INTERRUPTED);
     if (lookahead_char == EOF) {
+      end_token = true;
       token_text = "end of input";
       token_line = end_line();
       return TK_QUIT;

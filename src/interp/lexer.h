@@ -53,6 +53,8 @@ public:
   };
   // Returns the state of the current input and starts afresh, at line 1.
   InputState suspend();
+  // Forgets what it holds of the current input: the next starts at line 1.
+  void forget_input() { suspend(); }
   void resume(const InputState& state);
 
   // Where standard input comes from when it is a terminal: a line editor that
@@ -76,6 +78,7 @@ public:
   // The last token returned, its text as written ("end of input" for the end)
   // and the line it started on.
   int last_token = 0;
+  bool end_token = false; // the last token is the end of the input, read as TK_QUIT
   std::string token_text;
   int token_line = 1;
 

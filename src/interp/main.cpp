@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <getopt.h>
 #include <memory>
 #include <new>
 #include <pthread.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,9 +22,10 @@ namespace {
 // calculator; the main thread just waits for it.
 constexpr size_t RUN_STACK_BYTES = size_t(1) << 30;
 
-const char USAGE[] = "usage: boolcalc [OPTION]... [FILE]\n"
-                     "Computes with Boolean functions; reads commands from FILE, or from\n"
-                     "standard input when FILE is absent or \"-\".\n"
+const char USAGE[] = "usage: boolcalc [OPTION]... [FILE]...\n"
+                     "Computes with Boolean functions; runs the commands of each FILE in turn,\n"
+                     "as one session, or reads standard input when there is no FILE; a FILE\n"
+                     "of \"-\" is standard input. quit ends the whole run.\n"
                      "\n"
                      "  -h, --help           print this help and exit\n"
                      "      --version        print the version and exit\n"
@@ -33,8 +36,19 @@ const char USAGE[] = "usage: boolcalc [OPTION]... [FILE]\n"
                      "                       command that would take more ends early\n"
                      "  --                   end of the options\n";
 
+// The long options without a short form take codes beyond every character.
+enum { OPT_VERSION = 256, OPT_BAIL, OPT_MAX_MEMORY };
+
+const option long_options[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, OPT_VERSION},
+    {"bail", no_argument, nullptr, OPT_BAIL},
+    {"max-memory", required_argument, nullptr, OPT_MAX_MEMORY},
+    {nullptr, 0, nullptr, 0},
+};
+
 struct Options {
-  const char* file = nullptr; // null or "-": standard input
+  std::vector<const char*> files; // run in order; "-" is standard input
   bool bail = false;
   const char* max_memory = nullptr;
 };
@@ -68,43 +82,42 @@ std::uint64_t parse_size(const char* text) {
   return std::uint64_t(n) << shift;
 }
 
+// The option getopt_long just refused, as written: a short one is its letter
+// (it may share its word with others), a long one the whole word, which
+// getopt_long has passed.
+std::string refused_option(char** argv) {
+  if (optopt > 0 && optopt < OPT_VERSION && optopt != 'h') return std::string("-") + char(optopt);
+  return argv[optind - 1];
+}
+
 // Reads the command line into options; returns -1 to go on, or the exit status
 // of a run that ends here (help, version, a wrong option).
 int parse_options(int argc, char** argv, Options& options) {
-  bool options_ended = false;
-  for (int i = 1; i < argc; i++) {
-    const char* arg = argv[i];
-    if (options_ended || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
-      if (!options.file) options.file = arg; // further files are ignored
-      continue;
-    }
-    if (std::strcmp(arg, "--") == 0) {
-      options_ended = true;
-    } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-      fputs(USAGE, stdout);
-      return 0;
-    } else if (std::strcmp(arg, "--version") == 0) {
-      printf("boolcalc %s\n", VERSION);
-      return 0;
-    } else if (std::strcmp(arg, "--bail") == 0) {
-      options.bail = true;
-    } else if (std::strcmp(arg, "--max-memory") == 0 ||
-               std::strncmp(arg, "--max-memory=", 13) == 0) {
-      const char* size = arg[12] == '=' ? arg + 13 : i + 1 < argc ? argv[++i] : nullptr;
-      if (!size) {
-        fprintf(stderr, "boolcalc: option '--max-memory' needs a size\n%s", USAGE);
+  opterr = 0; // the messages below name the program and end with the usage
+  int c;
+  while ((c = getopt_long(argc, argv, ":h", long_options, nullptr)) != -1) {
+    switch (c) {
+    case 'h': fputs(USAGE, stdout); return 0;
+    case OPT_VERSION: printf("boolcalc %s\n", VERSION); return 0;
+    case OPT_BAIL: options.bail = true; break;
+    case OPT_MAX_MEMORY:
+      if (parse_size(optarg) == 0) {
+        fprintf(stderr, "boolcalc: '%s' is not a size (such as 512M or 4G)\n%s", optarg, USAGE);
         return 2;
       }
-      if (parse_size(size) == 0) {
-        fprintf(stderr, "boolcalc: '%s' is not a size (such as 512M or 4G)\n%s", size, USAGE);
-        return 2;
-      }
-      options.max_memory = size;
-    } else {
-      fprintf(stderr, "boolcalc: unknown option '%s'\n%s", arg, USAGE);
+      options.max_memory = optarg;
+      break;
+    case ':': // only --max-memory takes an argument
+      fprintf(stderr, "boolcalc: option '--max-memory' needs a size\n%s", USAGE);
+      return 2;
+    default:
+      fprintf(stderr, "boolcalc: unknown option '%s'\n%s", refused_option(argv).c_str(), USAGE);
       return 2;
     }
   }
+  for (int i = optind; i < argc; i++)
+    options.files.push_back(argv[i]);
+  if (options.files.empty()) options.files.push_back("-");
   return -1;
 }
 
@@ -117,21 +130,25 @@ int run_program(int argc, char** argv) {
 #endif
   Options options;
   if (int status = parse_options(argc, argv, options); status >= 0) return status;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(nullptr, fclose);
-  bool from_stdin = !options.file || std::strcmp(options.file, "-") == 0;
-  if (!from_stdin) {
-    file.reset(open_command_file(options.file));
-    if (!file) {
-      printf("Can't open file '%s'\n", options.file);
-      return 1;
-    }
-  }
   if (options.max_memory) set_memory_limit(parse_size(options.max_memory));
-  Interpreter interpreter(from_stdin ? stdin : file.get());
-  if (!from_stdin) interpreter.input_name = options.file;
+  Interpreter interpreter(stdin);
   interpreter.bail = options.bail;
   if (options.max_memory) interpreter.memory_limit_text = options.max_memory;
-  interpreter.run();
+  // One session over all the files, as if they were one: what a file defines
+  // stays for the next. A file that cannot be opened ends the run there.
+  for (const char* name : options.files) {
+    bool from_stdin = std::strcmp(name, "-") == 0;
+    std::unique_ptr<FILE, int (*)(FILE*)> file(nullptr, fclose);
+    if (!from_stdin) {
+      file.reset(open_command_file(name));
+      if (!file) {
+        printf("Can't open file '%s'\n", name);
+        return 1;
+      }
+    }
+    interpreter.run(from_stdin ? stdin : file.get(), from_stdin ? "<stdin>" : name);
+    if (interpreter.quit || interpreter.stopped) break;
+  }
   return interpreter.exit_status;
 }
 

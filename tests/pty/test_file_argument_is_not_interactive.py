@@ -1,4 +1,5 @@
-"""A command file given as argument is never interactive, even on a terminal."""
+"""A command file given as argument is never interactive, even on a terminal;
+"-" after it reads the terminal interactively, in the same session."""
 import os
 import sys
 import tempfile
@@ -17,6 +18,17 @@ def test(start):
         want = ("%s:2: unknown character '$' (36)\r\n" % f.name).encode()
         check(s.child.before == want, "terminal output: %r" % s.child.before)
         check(s.output() == b"a\nb\n", "results: %r" % s.output())
+
+        with open(f.name, "w") as g:
+            g.write("v := a or b;\n")
+        t = start(args=(f.name, "-"))
+        t.expect_exactly("version 2.0e\r\nType \"help\" for informations\r\n>>")
+        t.send("v and c;\n")
+        t.expect_exactly(">>")
+        t.end_of_input()
+        check(t.wait_exit() == 0, "exit status")
+        want = b"v := a + b\na.c + b.c\n"
+        check(t.output() == want, "results: %r" % t.output())
     finally:
         os.unlink(f.name)
 

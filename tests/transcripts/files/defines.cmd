@@ -1,0 +1,2 @@
+f(x) := x and c;
+v := a or b;
