@@ -28,6 +28,12 @@ Interpreter::Interpreter(FILE* input_)
     int symbol = symbols.intern("%s", row->name);
     idents.swap_record(symbol, std::make_unique<PredefFuncInfo>(symbol, row->arity, row->handler));
   }
+  msg_set_error_locator(
+      [this](const std::string& message) { locate_error(lexer.command_line, message); });
+}
+
+Interpreter::~Interpreter() {
+  msg_set_error_locator(nullptr);
 }
 
 void Interpreter::run(FILE* input_, std::string name) {
@@ -95,19 +101,23 @@ void Interpreter::read_loop(bool prompt) {
 
 void Interpreter::report_syntax_error(bool stack_exhausted) {
   syntax_errors++;
-  if (interactive) return;
-  const char* name = input_name.c_str();
   int line = lexer.token_line;
   if (lexer.last_token != TK_LEXERR) {
     const char* what = stack_exhausted ? "expression nested too deeply" : "syntax error";
-    fprintf(stderr, "%s:%d: %s near %s\n", name, line, what, lexer.token_text.c_str());
+    locate_error(line, std::string(what) + " near " + lexer.token_text);
   } else if (lexer.unknown_char == EOF) {
-    fprintf(stderr, "%s:%d: unterminated string\n", name, line);
+    locate_error(line, "unterminated string");
   } else {
     int c = lexer.unknown_char;
-    fprintf(stderr, "%s:%d: unknown character '%c' (%d)\n", name, line,
-            c >= 32 && c <= 126 ? c : ' ', c);
+    char text[40];
+    snprintf(text, sizeof text, "unknown character '%c' (%d)", c >= 32 && c <= 126 ? c : ' ', c);
+    locate_error(line, text);
   }
+}
+
+void Interpreter::locate_error(int line, const std::string& message) {
+  if (interactive) return;
+  fprintf(stderr, "%s:%d: %s\n", input_name.c_str(), line, message.c_str());
 }
 
 void Interpreter::end_command(GBddAbort::Reason reason, int arg_count_before) {

@@ -24,6 +24,7 @@ public:
   // Sets up a session reading input: the symbol store, the constants and the
   // predefined functions. Prints nothing.
   explicit Interpreter(FILE* input);
+  ~Interpreter();
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
@@ -43,6 +44,11 @@ public:
   // Counts a lexical or syntax error at the lexer's last token and, in a run
   // that is not interactive, writes where it is on standard error.
   void report_syntax_error(bool stack_exhausted);
+  // In a run that is not interactive, writes "FILE:LINE: message" on standard
+  // error, FILE naming the current input. Every error of a script comes here:
+  // the syntax errors at their token's line, the errors the commands print
+  // (through the message module's locator) at the line their command starts on.
+  void locate_error(int line, const std::string& message);
   // Ends the running command early: says why, and forgets the arguments it
   // declared. An interrupt abandons the whole command typed at the prompt,
   // with any command file it runs; the memory limit ends only the innermost

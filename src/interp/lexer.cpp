@@ -137,6 +137,7 @@ Lexer::Lexer(SymbolTable& symbols_) : symbols(symbols_) {}
 
 bool Lexer::start_input(FILE* f) {
   input = f;
+  command_line = 0;
   if (lookahead_char < 0 || is_space(lookahead_char) || lookahead_char == ';') {
     do {
       lookahead_char = read_char();
@@ -161,10 +162,11 @@ void Lexer::discard_line() {
 }
 
 Lexer::InputState Lexer::suspend() {
-  InputState state{input, lookahead_char, lines_read, last_char};
+  InputState state{input, lookahead_char, lines_read, last_char, command_line};
   lookahead_char = EOF;
   lines_read = 0;
   last_char = EOF;
+  command_line = 0;
   return state;
 }
 
@@ -173,6 +175,7 @@ void Lexer::resume(const InputState& state) {
   lookahead_char = state.lookahead_char;
   lines_read = state.lines_read;
   last_char = state.last_char;
+  command_line = state.command_line;
 }
 
 // The line of the end of the input: that of its last character, so that a
@@ -211,6 +214,7 @@ bool Lexer::skip_to_semicolon() {
 int Lexer::next_token() {
   end_token = false;
   last_token = scan();
+  if (command_line == 0) command_line = token_line;
   return last_token;
 }
 

@@ -50,6 +50,7 @@ public:
     int lookahead_char;
     int lines_read;
     int last_char;
+    int command_line;
   };
   // Returns the state of the current input and starts afresh, at line 1.
   InputState suspend();
@@ -81,6 +82,9 @@ public:
   bool end_token = false; // the last token is the end of the input, read as TK_QUIT
   std::string token_text;
   int token_line = 1;
+  // The line the command being read starts on: its first token's; 0 until
+  // that token is read.
+  int command_line = 0;
 
 private:
   void advance();

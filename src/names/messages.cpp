@@ -3,7 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -15,6 +18,25 @@ int calc_error_count = 0;
 int spin_tick = 1;
 int spin_phase = 0;
 const char spinner[] = "|/-\\";
+std::function<void(const std::string&)> error_locator;
+
+std::string format_text(const char* format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  int n = vsnprintf(nullptr, 0, format, again);
+  va_end(again);
+  if (n <= 0) return std::string();
+  std::string text(std::size_t(n) + 1, '\0');
+  vsnprintf(text.data(), text.size(), format, args);
+  text.resize(std::size_t(n));
+  return text;
+}
+
+// Hands an error's first line to the locator. Every error kind comes here, so
+// an error added anywhere later is located without more ado.
+void locate(const std::string& text) {
+  if (error_locator) error_locator(text.substr(0, text.find('\n')));
+}
 
 // A progress message; a leading carriage return or backspace is made visible
 // when show_controls is on, so a log of the output stays readable.
@@ -30,10 +52,13 @@ void progress(const char* format, va_list args) {
   fflush(stderr);
 }
 
-// The message and a newline, after the heading of a named message.
-void line(const char* format, va_list args) {
-  vfprintf(stderr, format, args);
+// The message and a newline, after the heading of a named message; returns
+// the message.
+std::string line(const char* format, va_list args) {
+  std::string text = format_text(format, args);
+  fputs(text.c_str(), stderr);
   fputc('\n', stderr);
+  return text;
 }
 
 } // namespace
@@ -60,8 +85,10 @@ int msg_error_count() {
 int msg_error(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  vfprintf(stderr, format, args);
+  std::string text = format_text(format, args);
   va_end(args);
+  fputs(text.c_str(), stderr);
+  locate(text);
   return ++error_count;
 }
 
@@ -83,8 +110,9 @@ void msg_fatal(const char* format, ...) {
   fprintf(stderr, "%s Error :\n", program_name);
   va_list args;
   va_start(args, format);
-  line(format, args);
+  std::string text = line(format, args);
   va_end(args);
+  locate(text);
   exit(1);
 }
 
@@ -92,8 +120,9 @@ void msg_internal_error(const char* format, ...) {
   fputs("Sorry, Internal Error :\n", stderr);
   va_list args;
   va_start(args, format);
-  line(format, args);
+  std::string text = line(format, args);
   va_end(args);
+  locate(text);
   exit(1);
 }
 
@@ -131,9 +160,15 @@ int msg_info(const char* format, ...) {
 void msg_calc_error(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  vprintf(format, args);
+  std::string text = format_text(format, args);
   va_end(args);
+  fwrite(text.data(), 1, text.size(), stdout);
   calc_error_count++;
+  locate(text);
+}
+
+void msg_set_error_locator(std::function<void(const std::string&)> locator) {
+  error_locator = std::move(locator);
 }
 
 int msg_calc_error_count() {

@@ -2,6 +2,11 @@
 // Named warnings and errors, counted errors, progress messages gated by a
 // verbosity level, and a spinner. Everything goes to standard error, but the
 // calculator's own error lines, which go to standard output with the results.
+// Every error, of whatever kind, is also handed to the error locator, if one
+// is set.
+
+#include <functional>
+#include <string>
 
 int msg_level_on();
 int msg_set_level(int n);
@@ -21,6 +26,10 @@ int msg_info(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // standard output, counted so that a run can stop at the first one.
 void msg_calc_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int msg_calc_error_count();
+// Sets the function that each error's text is handed to, after it is written:
+// its first line, without the newline. The owner of the input sets it, to say
+// where the error was found; an empty function (the start) hands nothing.
+void msg_set_error_locator(std::function<void(const std::string& message)> locator);
 
 #ifdef BOOLCALC_FUZZ_RESET
 // Puts the level, the switches, the error count and the spinner back as at

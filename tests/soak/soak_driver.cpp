@@ -17,6 +17,7 @@
 
 #include "gbdd/gbdd.h"
 #include "interp/interpreter.h"
+#include "names/messages.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -247,6 +248,7 @@ int soak(long commands, const std::string& scratch) {
   {
     File first = chunk(0, scratch, false);
     Interpreter in(first.get());
+    msg_set_error_locator(nullptr); // nor do their located copies
     std::string declare = "noecho\n";
     for (int a = 0; a < ARGS; a++)
       declare += "a" + std::to_string(a) + ";\n";

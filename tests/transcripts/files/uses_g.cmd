@@ -1,0 +1,3 @@
+g(a);
+del
+  nothing;
