@@ -96,11 +96,6 @@ extern int forall_var_index;
 extern std::uint32_t forall_x2max_key; // from-an-index-down form
 extern int forall_x2max_index;
 
-// Stamp 0 is never drawn: it stands for "no key yet".
-inline std::uint32_t new_stamp() {
-  if (++stamp_counter == 0) ++stamp_counter;
-  return stamp_counter;
-}
 
 // ---- edge readers -------------------------------------------------------------
 inline NodeId id_of(Edge e) {
@@ -286,6 +281,17 @@ inline void cache_prefetch(Edge a, Edge b, Edge c) {
 void cache_clear();
 // Sizes the table for a store of `slots` slots; empties it.
 void cache_resize(std::uint64_t slots);
+
+// A stamp not held by any entry of the computed table. Stamp 0 is never drawn:
+// it stands for "no key yet". When the counter wraps, the stamps drawn before
+// come round again while entries may still hold them, so the table is emptied.
+inline std::uint32_t new_stamp() {
+  if (++stamp_counter == 0) {
+    cache_clear();
+    stamp_counter = 1;
+  }
+  return stamp_counter;
+}
 // Figures for store_stats.
 std::uint64_t cache_entries();
 std::uint64_t cache_bytes();
