@@ -85,10 +85,6 @@ constexpr Edge FALSE_EDGE = TRUE_EDGE | COMPLEMENT_BIT;
 extern std::uint32_t stamp_counter;
 extern std::uint32_t smooth_key;
 extern int smooth_var;
-extern std::uint32_t rename_stamp;
-extern RenameFn rename_fn;
-extern std::uint32_t shift_stamp;
-extern int shift_amount;
 extern std::uint32_t forall_key; // cube form of forall / exist
 extern Edge forall_set;
 extern std::uint32_t forall_var_key; // single-variable form
@@ -231,8 +227,8 @@ enum OpCode : std::uint32_t {
   OP_FORALL = 6,     // (f, stamp)
   OP_FORALL_VAR = 7, // (f, stamp)
   OP_FORALL_X2MAX = 8,
-  OP_RENAME = 9,
-  OP_SHIFT = 10,
+  OP_RENAME = 9, // (f, stamp)
+  OP_SHIFT = 10, // (f, amount)
   OP_VAR_COFACTOR = 11,
   OP_SUPPORT_OR = 12, // (f, 0)
   OP_SUPPORT_AND = 13,

@@ -34,10 +34,6 @@ GBddMemory memory;
 std::uint32_t stamp_counter;
 std::uint32_t smooth_key;
 int smooth_var;
-std::uint32_t rename_stamp;
-RenameFn rename_fn;
-std::uint32_t shift_stamp;
-int shift_amount;
 std::uint32_t forall_key;
 Edge forall_set;
 std::uint32_t forall_var_key;
@@ -531,8 +527,6 @@ bool init_store(int capacity, std::uintptr_t true_value, std::uintptr_t false_va
 
   stamp_counter = 0;
   smooth_key = 0;
-  rename_stamp = 0;
-  shift_stamp = 0;
   forall_key = 0;
   forall_var_key = 0;
   forall_x2max_key = 0;

@@ -9,6 +9,15 @@
 
 namespace {
 
+// One call of rename: the mapping, and a stamp drawn for the call that keys its
+// memo entries. The mapping is a plain function that may read state of its own,
+// which can change between two calls through the same function: neither the
+// function nor its address can key the memo, so no entry answers for another call.
+struct Renaming {
+  RenameFn map;
+  std::uint32_t key;
+};
+
 // Memoises r for f, and its complement for the complement of a purely boolean
 // f, so that a node reached through either polarity is renamed once.
 void memo_put_both(Edge f, std::uint32_t key, OpCode op, Edge r) {
@@ -16,30 +25,32 @@ void memo_put_both(Edge f, std::uint32_t key, OpCode op, Edge r) {
   if (is_boolean_edge(f)) cache_put(negate(f), key, op, negate(r));
 }
 
-// f with each x_i replaced by x_rename_fn(i), or 0 once the mapping gives a
-// negative index (reported once). May collect.
-Edge rec_rename(Edge f) {
+// f with each x_i replaced by x_m(i), m the call's mapping, or 0 once the mapping
+// gives a negative index (reported once). May collect.
+Edge rec_rename(Edge f, const Renaming& call) {
   if (is_leaf_edge(f)) return f;
-  if (Edge hit = cache_get(f, rename_stamp, OP_RENAME)) return hit;
-  int j = rename_fn(top_index(f));
+  if (Edge hit = cache_get(f, call.key, OP_RENAME)) return hit;
+  int j = call.map(top_index(f));
   if (j < 0) {
     internal_error("GBdd::rec_rename : the rename produces negative index");
     return 0;
   }
-  Root low(rec_rename(low_of(f)));
+  Root low(rec_rename(low_of(f), call));
   if (low.edge == 0) return 0;
-  Root high(rec_rename(high_of(f)));
+  Root high(rec_rename(high_of(f), call));
   if (high.edge == 0) return 0;
   Edge r = rec_ite_var(j, high.edge, low.edge);
-  memo_put_both(f, rename_stamp, OP_RENAME, r);
+  memo_put_both(f, call.key, OP_RENAME, r);
   return r;
 }
 
 // f with each x_i replaced by x_(i+d), or 0 once an index would turn negative
-// (reported once). May collect.
+// (reported once). Memoised under d itself: the result depends on nothing else.
+// May collect.
 Edge rec_shift(Edge f, int d) {
   if (is_leaf_edge(f)) return f;
-  if (Edge hit = cache_get(f, shift_stamp, OP_SHIFT)) return hit;
+  auto key = static_cast<std::uint32_t>(d);
+  if (Edge hit = cache_get(f, key, OP_SHIFT)) return hit;
   long j = long(top_index(f)) + d;
   if (j < 0) {
     internal_error("GBdd::rec_shift : the shift produces negative index");
@@ -50,7 +61,7 @@ Edge rec_shift(Edge f, int d) {
   Root high(rec_shift(high_of(f), d));
   if (high.edge == 0) return 0;
   Edge r = rec_ite_var(static_cast<int>(j), high.edge, low.edge);
-  memo_put_both(f, shift_stamp, OP_SHIFT, r);
+  memo_put_both(f, key, OP_SHIFT, r);
   return r;
 }
 
@@ -58,18 +69,10 @@ Edge rec_shift(Edge f, int d) {
 
 GBdd rename(const GBdd& f, RenameFn m) {
   if (f.edge == 0) return GBdd::NULL_();
-  if (rename_stamp == 0 || m != rename_fn) {
-    rename_stamp = new_stamp();
-    rename_fn = m;
-  }
-  return GBdd(rec_rename(f.edge));
+  return GBdd(rec_rename(f.edge, Renaming{m, new_stamp()}));
 }
 
 GBdd shift(const GBdd& f, int d) {
   if (f.edge == 0) return GBdd::NULL_();
-  if (shift_stamp == 0 || d != shift_amount) {
-    shift_stamp = new_stamp();
-    shift_amount = d;
-  }
   return GBdd(rec_shift(f.edge, d));
 }

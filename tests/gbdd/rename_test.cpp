@@ -2,8 +2,10 @@
 #include "gbdd_test_util.h"
 
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -66,11 +68,29 @@ TEST_F(Rename, PermutationsAgreeWithTruthTables) {
       if ((t >> source) & 1) expected |= Table(1) << a;
     }
     GBdd f = from_table(t, 4);
-    // The memo takes one callback for one mapping: another callback in between
-    // makes the changed permutation count as a new mapping.
-    rename(f, identity);
     ASSERT_EQ(to_table(rename(f, permuted), 4), expected) << t;
   }
+}
+
+TEST_F(Rename, OneCallbackMapsAsItsTableSaysAtEachCall) {
+  GBdd x0 = GBdd::variable(0), x1 = GBdd::variable(1), x2 = GBdd::variable(2);
+  GBdd x3 = GBdd::variable(3), f = and_(x0, !x1);
+  for (auto [map, expected] : {std::pair{std::array{1, 0, 2, 3}, and_(x1, !x0)},
+                               std::pair{std::array{2, 3, 0, 1}, and_(x2, !x3)},
+                               std::pair{std::array{1, 0, 2, 3}, and_(x1, !x0)}}) {
+    std::copy(map.begin(), map.end(), permutation);
+    EXPECT_EQ(rename(f, permuted), expected) << map[0] << map[1];
+    EXPECT_EQ(rename(!f, permuted), !expected) << map[0] << map[1];
+  }
+}
+
+TEST_F(Rename, ShiftsByDifferentAmountsKeepApart) {
+  GBdd f = from_table(0x6b2d, 4);
+  for (int d : {3, 1, 3, 0, 1})
+    for (int k = 0; k < 4; k++) {
+      EXPECT_EQ(shift(f, d).top_index(), f.top_index() + d);
+      EXPECT_EQ(low_cofactor(shift(f, d), k + d), shift(low_cofactor(f, k), d)) << d << " " << k;
+    }
 }
 
 TEST_F(Rename, CallbackRunsOncePerNodeWhateverThePolarities) {
