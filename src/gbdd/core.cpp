@@ -105,19 +105,20 @@ Edge rec_ite(Edge c, Edge f, Edge g) {
   return r;
 }
 
-// f with variable v quantified existentially, memoised under smooth_key. May
+// f with variable v quantified existentially, memoised under v itself. May
 // collect.
 Edge rec_smooth(Edge f, int v) {
   if (is_leaf_edge(f)) return f;
   int d = top_index(f);
   if (v < d) return f;
   if (v == d) return rec_or(high_of(f), low_of(f));
-  if (Edge hit = cache_get(f, smooth_key, OP_SMOOTH)) return hit;
+  auto key = static_cast<std::uint32_t>(v);
+  if (Edge hit = cache_get(f, key, OP_SMOOTH)) return hit;
 
   Root low(rec_smooth(low_of(f), v));
   Root high(rec_smooth(high_of(f), v));
   Edge r = get_node(d, high.edge, low.edge); // the if-then-else on x_d: both sides lie below d
-  cache_put(f, smooth_key, OP_SMOOTH, r);
+  cache_put(f, key, OP_SMOOTH, r);
   return r;
 }
 
@@ -162,10 +163,6 @@ GBdd smooth(const GBdd& f, int v) {
   if (!f.is_boolean()) {
     internal_error("GBdd smooth:: called on not boolean gbdd");
     return GBdd::NULL_();
-  }
-  if (smooth_key == 0 || v != smooth_var) {
-    smooth_key = new_stamp();
-    smooth_var = v;
   }
   return GBdd(rec_smooth(f.edge, v));
 }

@@ -79,19 +79,9 @@ extern GBddMemory memory;
 constexpr Edge TRUE_EDGE = (Edge(BOOLEAN_LEAF_SLOT) << 2) | BOOLEAN_BIT;
 constexpr Edge FALSE_EDGE = TRUE_EDGE | COMPLEMENT_BIT;
 
-// Stamps: drawn afresh whenever a parameterised operation gets a new parameter, and
-// stored in its computed-table keys, so that no call answers from another
-// parameter's entries. init_module resets them.
+// The last stamp drawn (see new_stamp); init_module resets it. A test may set it
+// to bring the wrap near.
 extern std::uint32_t stamp_counter;
-extern std::uint32_t smooth_key;
-extern int smooth_var;
-extern std::uint32_t forall_key; // cube form of forall / exist
-extern Edge forall_set;
-extern std::uint32_t forall_var_key; // single-variable form
-extern int forall_var_index;
-extern std::uint32_t forall_x2max_key; // from-an-index-down form
-extern int forall_x2max_index;
-
 
 // ---- edge readers -------------------------------------------------------------
 inline NodeId id_of(Edge e) {
@@ -223,14 +213,14 @@ enum OpCode : std::uint32_t {
   OP_XOR = 2,
   OP_RESTRICT = 3,
   OP_CONSTRAIN = 4,
-  OP_SMOOTH = 5,     // (f, stamp)
-  OP_FORALL = 6,     // (f, stamp)
-  OP_FORALL_VAR = 7, // (f, stamp)
-  OP_FORALL_X2MAX = 8,
-  OP_RENAME = 9, // (f, stamp)
-  OP_SHIFT = 10, // (f, amount)
-  OP_VAR_COFACTOR = 11,
-  OP_SUPPORT_OR = 12, // (f, 0)
+  OP_SMOOTH = 5,        // (f, variable)
+  OP_FORALL = 6,        // (f, the set from f's top down)
+  OP_FORALL_VAR = 7,    // (f, variable)
+  OP_FORALL_X2MAX = 8,  // (f, index)
+  OP_RENAME = 9,        // (f, stamp)
+  OP_SHIFT = 10,        // (f, amount)
+  OP_VAR_COFACTOR = 11, // (f, stamp)
+  OP_SUPPORT_OR = 12,   // (f, 0)
   OP_SUPPORT_AND = 13,
 };
 
@@ -257,7 +247,9 @@ inline CacheEntry& cache_entry(Edge a, Edge b, Edge c) {
 }
 
 // Result cached for the key (a, b, c), or 0. c is the third operand of ite or
-// the OpCode of any other operation; b is an operand or a stamp.
+// the OpCode of any other operation; b is an operand, or what parameterises the
+// operation (a variable, an amount, a stamp), so that an entry answers only for
+// the same parameter.
 inline Edge cache_get(Edge a, Edge b, Edge c) {
   cache_lookups++;
   const CacheEntry& e = cache_entry(a, b, c);

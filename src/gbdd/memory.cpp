@@ -32,14 +32,6 @@ constinit GBdd alive_head{GBdd::Sentinel::ALIVE_HEAD};
 GBddMemory memory;
 
 std::uint32_t stamp_counter;
-std::uint32_t smooth_key;
-int smooth_var;
-std::uint32_t forall_key;
-Edge forall_set;
-std::uint32_t forall_var_key;
-int forall_var_index;
-std::uint32_t forall_x2max_key;
-int forall_x2max_index;
 
 void drop_marks_of_dead_nodes(); // size.cpp: user marks die with their node
 
@@ -526,10 +518,6 @@ bool init_store(int capacity, std::uintptr_t true_value, std::uintptr_t false_va
   }
 
   stamp_counter = 0;
-  smooth_key = 0;
-  forall_key = 0;
-  forall_var_key = 0;
-  forall_x2max_key = 0;
   init_count++;
   return true;
 }

@@ -2,10 +2,11 @@
 // variable from an index down; the existential forms are the complements of the
 // universal ones on the complement.
 //
-// Each core is memoised under its own operation code and a key, drawn afresh when the set
-// (or the index) differs from the one of the last call, as smooth does: shared
-// sub-diagrams are then quantified once, not once per path. The edge operands
-// are parts of rooted operands; partial results are held in handles.
+// Each core is memoised under its own operation code and what it quantifies over
+// (the index, or the part of the set from the operand's top down), so shared
+// sub-diagrams are quantified once, not once per path, and calls over the same
+// variables share their entries. The edge operands are parts of rooted operands;
+// partial results are held in Roots.
 
 #include "gbdd/gbdd.h"
 #include "gbdd/gbdd_internal.h"
@@ -15,65 +16,51 @@ namespace {
 // f with the variables of the set quantified universally. The set is the chain
 // of high cofactors from cube down to a leaf, whichever leaf ends it; a
 // constant set is empty. The result for f depends only on the variables of the
-// set at or below f's top, so one key serves the whole call. May collect.
+// set at or below f's top, and these are the chain from the cube once it is past
+// the variables above f: that cube keys the memo. May collect.
 Edge rec_forall(Edge cube, Edge f) {
   int j = top_index(f);
   while (top_index(cube) < j)
     cube = high_of(cube);
   if (is_leaf_edge(cube)) return f;
-  if (Edge hit = cache_get(f, forall_key, OP_FORALL)) return hit;
+  if (Edge hit = cache_get(f, cube, OP_FORALL)) return hit;
 
   bool kept = j < top_index(cube); // f's top variable is not in the set
   Edge rest = kept ? cube : high_of(cube);
   Root low(rec_forall(rest, low_of(f)));
   Root high(rec_forall(rest, high_of(f)));
   Edge r = kept ? get_node(j, high.edge, low.edge) : rec_and(high.edge, low.edge);
-  cache_put(f, forall_key, OP_FORALL, r);
+  cache_put(f, cube, OP_FORALL, r);
   return r;
 }
 
-// f with x_i quantified universally. May collect.
+// f with x_i quantified universally, memoised under i. May collect.
 Edge rec_forall_var(int i, Edge f) {
   int k = top_index(f);
   if (i < k) return f;
   if (i == k) return rec_and(high_of(f), low_of(f));
-  if (Edge hit = cache_get(f, forall_var_key, OP_FORALL_VAR)) return hit;
+  auto key = static_cast<std::uint32_t>(i);
+  if (Edge hit = cache_get(f, key, OP_FORALL_VAR)) return hit;
   Root low(rec_forall_var(i, low_of(f)));
   Root high(rec_forall_var(i, high_of(f)));
   Edge r = get_node(k, high.edge, low.edge);
-  cache_put(f, forall_var_key, OP_FORALL_VAR, r);
+  cache_put(f, key, OP_FORALL_VAR, r);
   return r;
 }
 
 // f with every variable of index >= i quantified universally: below the bound a
-// reduced function holds for all assignments only when it is true. May collect.
+// reduced function holds for all assignments only when it is true. Memoised
+// under i. May collect.
 Edge rec_forall_x2max(int i, Edge f) {
   int k = top_index(f);
   if (k >= i) return f == TRUE_EDGE ? TRUE_EDGE : FALSE_EDGE;
-  if (Edge hit = cache_get(f, forall_x2max_key, OP_FORALL_X2MAX)) return hit;
+  auto key = static_cast<std::uint32_t>(i);
+  if (Edge hit = cache_get(f, key, OP_FORALL_X2MAX)) return hit;
   Root low(rec_forall_x2max(i, low_of(f)));
   Root high(rec_forall_x2max(i, high_of(f)));
   Edge r = get_node(k, high.edge, low.edge);
-  cache_put(f, forall_x2max_key, OP_FORALL_X2MAX, r);
+  cache_put(f, key, OP_FORALL_X2MAX, r);
   return r;
-}
-
-void refresh_forall_key(Edge set) {
-  if (forall_key != 0 && set == forall_set) return;
-  forall_key = new_stamp();
-  forall_set = set;
-}
-
-void refresh_forall_var_key(int i) {
-  if (forall_var_key != 0 && i == forall_var_index) return;
-  forall_var_key = new_stamp();
-  forall_var_index = i;
-}
-
-void refresh_forall_x2max_key(int i) {
-  if (forall_x2max_key != 0 && i == forall_x2max_index) return;
-  forall_x2max_key = new_stamp();
-  forall_x2max_index = i;
 }
 
 } // namespace
@@ -85,7 +72,6 @@ GBdd forall(const GBdd& vars, const GBdd& f) {
     return GBdd::NULL_();
   }
   if (vars.edge == 0) return f;
-  refresh_forall_key(vars.edge);
   return GBdd(rec_forall(vars.edge, f.edge));
 }
 
@@ -95,7 +81,6 @@ GBdd exist(const GBdd& vars, const GBdd& f) {
     return GBdd::NULL_();
   }
   if (vars.edge == 0) return f;
-  refresh_forall_key(vars.edge);
   return GBdd(negate(rec_forall(vars.edge, negate(f.edge))));
 }
 
@@ -104,7 +89,6 @@ GBdd forall(int i, const GBdd& f) {
     internal_error("GBdd forall:: 2d operand must be purely boolean gbdd");
     return GBdd::NULL_();
   }
-  refresh_forall_var_key(i);
   return GBdd(rec_forall_var(i, f.edge));
 }
 
@@ -113,7 +97,6 @@ GBdd exist(int i, const GBdd& f) {
     internal_error("GBdd exist:: 2d operand must be purely boolean gbdd");
     return GBdd::NULL_();
   }
-  refresh_forall_var_key(i);
   return GBdd(negate(rec_forall_var(i, negate(f.edge))));
 }
 
@@ -122,7 +105,6 @@ GBdd forall_x2max(int i, const GBdd& f) {
     internal_error("GBdd forall_x2max:: 2d operand must be purely boolean gbdd");
     return GBdd::NULL_();
   }
-  refresh_forall_x2max_key(i);
   return GBdd(rec_forall_x2max(i, f.edge));
 }
 
@@ -131,6 +113,5 @@ GBdd exist_x2max(int i, const GBdd& f) {
     internal_error("GBdd exist_x2max:: 2d operand must be purely boolean gbdd");
     return GBdd::NULL_();
   }
-  refresh_forall_x2max_key(i);
   return GBdd(negate(rec_forall_x2max(i, negate(f.edge))));
 }

@@ -92,21 +92,6 @@ TEST_F(Core, CommutedCallsHitTheMemo) {
   EXPECT_EQ(allocation_count(), before);
 }
 
-TEST_F(Core, SmoothKeepsItsKeyForTheSameVariableOnly) {
-  GBdd f = from_table(0x1234, 4);
-  GBdd r = smooth(f, 1);
-  std::uint32_t key = smooth_key;
-  EXPECT_EQ(cache_get(f.edge, key, OP_SMOOTH), r.edge);
-  EXPECT_EQ(smooth(f, 1), r);
-  EXPECT_EQ(smooth_key, key);
-  smooth(f, 2);
-  EXPECT_NE(smooth_key, key);
-  std::uint32_t second = smooth_key;
-  EXPECT_EQ(smooth(f, 1), r);
-  EXPECT_NE(smooth_key, second);
-  EXPECT_NE(smooth_key, key);
-}
-
 TEST_F(Core, OperatorsRejectOperandsThatAreNotPurelyBoolean) {
   ErrorRecorder recorder;
   GBdd x = GBdd::variable(0), v = GBdd::leaf(0x300), null;

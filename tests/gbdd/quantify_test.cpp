@@ -41,6 +41,32 @@ TEST_F(Quantify, AllFormsAgreeWithTruthTables) {
   }
 }
 
+TEST_F(Quantify, EachVariableAndSetHasItsOwnMemoEntries) {
+  // One function quantified in turn over different variables and sets: an entry
+  // made for one must not answer for another.
+  const int n = 5;
+  Table t = 0x9a3c5e71;
+  GBdd f = from_table(t, n);
+  for (int v : {2, 4, 2, 1, 4}) {
+    int w = (v + 2) % n;
+    GBdd set = and_(GBdd::variable(v), GBdd::variable(w));
+    Table all_below = t;
+    for (int k = v; k < n; k++)
+      all_below = forall_table(all_below, k, n);
+    ASSERT_EQ(to_table(smooth(f, v), n), exist_table(t, v, n)) << v;
+    ASSERT_EQ(to_table(forall(v, f), n), forall_table(t, v, n)) << v;
+    ASSERT_EQ(to_table(exist(set, f), n), exist_table(exist_table(t, v, n), w, n)) << v;
+    ASSERT_EQ(to_table(forall_x2max(v, f), n), all_below) << v;
+  }
+  // A repeated call finds its result at the first lookup.
+  GBdd r = smooth(f, 2);
+  smooth(f, 4);
+  std::uint64_t lookups = cache_lookups, hits = cache_hits;
+  EXPECT_EQ(smooth(f, 2), r);
+  EXPECT_EQ(cache_lookups - lookups, 1u);
+  EXPECT_EQ(cache_hits - hits, 1u);
+}
+
 TEST_F(Quantify, SmallCases) {
   GBdd x1 = GBdd::variable(1), x2 = GBdd::variable(2), f = from_table(0xb4, 3);
   GBdd t = GBdd::TRUE_(), ff = GBdd::FALSE_();
