@@ -270,14 +270,12 @@ void cache_clear();
 // Sizes the table for a store of `slots` slots; empties it.
 void cache_resize(std::uint64_t slots);
 
-// A stamp not held by any entry of the computed table. Stamp 0 is never drawn:
-// it stands for "no key yet". When the counter wraps, the stamps drawn before
-// come round again while entries may still hold them, so the table is emptied.
+// A stamp that no entry of the computed table holds, for an operation whose
+// parameter cannot itself be a key word. When the counter wraps, the stamps drawn
+// before come round again while entries may still hold them, so the table is
+// emptied.
 inline std::uint32_t new_stamp() {
-  if (++stamp_counter == 0) {
-    cache_clear();
-    stamp_counter = 1;
-  }
+  if (++stamp_counter == 0) cache_clear();
   return stamp_counter;
 }
 // Figures for store_stats.

@@ -129,10 +129,10 @@ TEST_F(Cofactor, BadCareSetsAreReported) {
 }
 
 TEST_F(Cofactor, AStampThatComesRoundAgainFindsNoOldEntry) {
-  // The counter wraps between two cofactors of one function, so the second draws
-  // the stamp the first was memoised under.
+  // The counter wraps before each of two cofactors of one function, so the second
+  // draws the stamp the first was memoised under.
   GBdd f = and_(GBdd::variable(0), GBdd::variable(1));
-  stamp_counter = 0;
+  stamp_counter = UINT32_MAX;
   EXPECT_EQ(high_cofactor(f, 1), GBdd::variable(0));
   stamp_counter = UINT32_MAX;
   EXPECT_EQ(low_cofactor(f, 1), GBdd::FALSE_());
