@@ -2,7 +2,7 @@
 // cofactors by one variable, and ite_var.
 //
 // The edge operands of the recursive cores are parts of rooted operands; each
-// intermediate result is held in a handle before the next call that can
+// intermediate result is held in a Root or a handle before the next call that can
 // allocate. The edge 0 returned by a core stands for an empty care set.
 
 #include "gbdd/gbdd.h"

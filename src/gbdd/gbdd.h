@@ -3,8 +3,10 @@
 //
 // A GBdd handle holds one edge word: a node's slot number shifted left by two,
 // with COMPLEMENT_BIT and BOOLEAN_BIT in its two low bits. Every handle is linked into the alive
-// list, the root set of the mark-and-sweep collector; a node survives a collection exactly when a
-// live handle reaches it. Two handles denote the same function exactly when their edges are equal.
+// list. The mark-and-sweep collector's roots are the handles on that list and the intermediate
+// results of the operations under way; a node survives a collection exactly when a root reaches
+// it, except the boolean leaf (the node of TRUE_ and FALSE_), which lives for the whole run. Two
+// handles denote the same function exactly when their edges are equal.
 
 #include <cstdint>
 #include <cstdio>

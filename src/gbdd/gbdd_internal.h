@@ -23,6 +23,10 @@ using NodeId = std::uint32_t;
 using Edge32 = std::uint32_t;
 
 constexpr NodeId FIRST_SLOT = 4;
+// The node of TRUE_EDGE and FALSE_EDGE, made by init_module. It is live for the
+// whole run, yet in no unique-table chain and never on the free list: get_leaf
+// answers the two boolean values without the table, and a collection skips the
+// slot, clearing only its mark.
 constexpr NodeId BOOLEAN_LEAF_SLOT = FIRST_SLOT;
 // The largest store: 2^30 slots, the most an edge of 32 bits can name.
 constexpr std::uint64_t MAX_SLOTS = std::uint64_t(1) << 30;
@@ -278,6 +282,7 @@ inline std::uint32_t new_stamp() {
   if (++stamp_counter == 0) cache_clear();
   return stamp_counter;
 }
+
 // Figures for store_stats.
 std::uint64_t cache_entries();
 std::uint64_t cache_bytes();

@@ -1,17 +1,24 @@
 // The node store: one growable array of node slots, the unique table threaded
-// through the nodes, the free list and the mark-and-sweep collector whose roots
-// are the handles on the alive list.
+// through the nodes, the free list and the mark-and-sweep collector. Its roots
+// are the handles on the alive list and the edges on the root stack, where the
+// recursive cores hold their intermediate results (see Root).
 //
 // Invariants, true whenever no store operation is running:
 // - every live internal node and every live value leaf is in exactly one bucket
 //   chain, the one its fields hash to; a free slot is in no chain and holds
 //   POISON_INDEX; slots at and above the frontier were never used;
+// - the boolean leaf, at BOOLEAN_LEAF_SLOT, is live from init_module on whether
+//   or not anything reaches it, and is in no chain and not on the free list:
+//   get_leaf answers the two boolean values without the table, and a collection
+//   neither reclaims nor re-chains it (it only clears the leaf's mark). The slots
+//   below it hold POISON_INDEX and are never handed out;
 // - no internal node has equal children, and no two nodes are alike;
 // - the stored high edge of a purely boolean node is never complemented;
 // - along every path the variable index strictly increases;
 // - no node carries a mark bit.
 // A collection can start inside any call that creates a node, so everything an
-// operation still needs must then be reachable from a handle on the alive list.
+// operation still needs must then be reachable from a handle on the alive list
+// or from an edge on the root stack.
 // Nodes are named by slot number, never by address: growing the array moves it.
 
 #include "gbdd/gbdd_internal.h"

@@ -2,7 +2,7 @@
 //
 // The results are rebuilt with ite_var, so a mapping need not keep the order
 // nor be one-to-one. The edge operands of the cores are parts of the rooted
-// operand; partial results are held in handles.
+// operand; partial results are held in Roots.
 
 #include "gbdd/gbdd.h"
 #include "gbdd/gbdd_internal.h"
