@@ -287,8 +287,9 @@ std::optional<Table> upcons_table(const Table& f, const Table& g) {
 
 // ---- renaming callbacks ----------------------------------------------------------------
 
-// The package takes a renaming as a plain function and memoises by its address,
-// so each of these stands for one mapping, fixed for the whole input.
+// The package takes a renaming as a plain function, and a function may map
+// differently from one call to the next: each of these reads its table, which a
+// rename step may change before it renames.
 int rename_maps[4][NVARS];
 int rename_0(int i) {
   return rename_maps[0][i];
@@ -576,6 +577,9 @@ void Machine::step(Reader& in) {
   case OP_RENAME: {
     if (!held(x)) return;
     int m = b % 4;
+    if (a & 0x80) // the same function with another mapping
+      for (int& target : rename_maps[m])
+        target = (target + 1) % NVARS;
     store(d, rename(regs[x], rename_fns[m]), rename_table(tables[x], rename_maps[m]), "rename");
     return;
   }
