@@ -66,7 +66,8 @@ bool read_dimacs(std::istream& text, CnfFormula& formula, ReadError& error) {
       }
       if (literal > vars || literal < -vars)
         return fail(error, line,
-                    "literal " + word + " beyond the " + std::to_string(vars) + " variables");
+                    "literal " + word + " beyond the " + std::to_string(vars) + " variable" +
+                        plural(vars));
       if (clause.empty()) clause_line = line;
       clause.push_back((int)literal);
     }
@@ -75,7 +76,8 @@ bool read_dimacs(std::istream& text, CnfFormula& formula, ReadError& error) {
   if (!clause.empty()) return fail(error, clause_line, "clause without its final 0");
   if ((long)formula.clauses.size() != expected)
     return fail(error, line,
-                std::to_string(formula.clauses.size()) + " clauses, the header says " +
+                std::to_string(formula.clauses.size()) + " clause" +
+                    plural(formula.clauses.size()) + ", the header says " +
                     std::to_string(expected));
   return true;
 }

@@ -183,7 +183,9 @@ void read_circuit(Interpreter& in, int file_symbol) {
       output_count++;
     }
   }
-  printf("read \"%s\": %zu inputs, %d outputs\n", file, netlist.inputs.size(), output_count);
+  std::size_t input_count = netlist.inputs.size();
+  printf("read \"%s\": %zu input%s, %d output%s\n", file, input_count, plural(input_count),
+         output_count, plural(output_count));
 }
 
 // The DIMACS file's formula, read into name. May collect.
@@ -227,8 +229,8 @@ void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
   GBdd value = build_cnf(formula, vars);
   args.declare();
   in.idents.swap_record(name_symbol, std::make_unique<VarInfo>(name_symbol, value));
-  printf("read \"%s\": %d variables, %zu clauses into %s\n", file, formula.var_count,
-         formula.clauses.size(), name);
+  printf("read \"%s\": %d variable%s, %zu clause%s into %s\n", file, formula.var_count,
+         plural(formula.var_count), formula.clauses.size(), plural(formula.clauses.size()), name);
 }
 
 } // namespace

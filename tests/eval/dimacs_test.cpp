@@ -44,8 +44,9 @@ TEST(Dimacs, BadInputNamesTheFaultAndItsLine) {
       {"p cnf 2 1\n1 -3 0\n", 2, "literal -3 beyond the 2 variables"},
       {"p cnf 2 1\n1 -9223372036854775808 0\n", 2,
        "literal -9223372036854775808 beyond the 2 variables"},
+      {"p cnf 1 1\n2 0\n", 2, "literal 2 beyond the 1 variable"},
       {"p cnf 2 1\n1 a 0\n", 2, "bad literal \"a\""},
-      {"p cnf 2 2\n1 0\n", 2, "1 clauses, the header says 2"},
+      {"p cnf 2 2\n1 0\n", 2, "1 clause, the header says 2"},
       {"p cnf 2 1\n1 0\n2 0\n", 3, "2 clauses, the header says 1"},
       {"p cnf 2 2\n1 0\n\n2 -1\n\n", 4, "clause without its final 0"},
   };
