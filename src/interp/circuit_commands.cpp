@@ -72,30 +72,37 @@ bool looks_like_blif(const std::string& name, std::ifstream& text) {
   return blif;
 }
 
+// One identifier the file brings. A net that is both a primary input and a
+// primary output is one port: the output is the input's variable itself.
 struct Port {
   std::string identifier;
   int symbol;
   int net;
   int line;
   bool input;
+  bool output;
+  std::size_t place; // an output only: its place among the netlist's outputs
 };
 
 // Names every input and output; false after reporting the first clash with
 // another port or with the session.
 bool name_ports(Interpreter& in, const char* file, const Netlist& n, std::vector<Port>& ports) {
   std::unordered_map<std::string, std::size_t> taken; // identifier -> port
-  auto add = [&](const NetlistPort& p, bool input) {
+  auto add = [&](const NetlistPort& p, bool input, std::size_t place) {
     const std::string& net = n.net_names[p.net];
     std::string id = identifier_for(in, net);
     auto [entry, fresh] = taken.try_emplace(id, ports.size());
     if (!fresh) {
-      const Port& other = ports[entry->second];
-      if (other.net == p.net && other.input == input) return true; // listed twice
-      const std::string& other_net = n.net_names[other.net];
+      Port& other = ports[entry->second];
+      if (other.net == p.net) { // listed twice, or an input that is also an output
+        if (!input && !other.output) {
+          other.output = true;
+          other.place = place;
+        }
+        return true;
+      }
       report(file, p.line,
-             other.net == p.net
-                 ? "net \"" + net + "\" is both an input and an output"
-                 : "nets \"" + other_net + "\" and \"" + net + "\" are both \"" + id + "\"");
+             "nets \"" + n.net_names[other.net] + "\" and \"" + net + "\" are both \"" + id + "\"");
       return false;
     }
     int symbol = in.symbols.intern("%s", id.c_str());
@@ -107,13 +114,13 @@ bool name_ports(Interpreter& in, const char* file, const Netlist& n, std::vector
                             : "\"" + id + "\" is already used as a function");
       return false;
     }
-    ports.push_back({id, symbol, p.net, p.line, input});
+    ports.push_back({id, symbol, p.net, p.line, input, !input, place});
     return true;
   };
   for (const NetlistPort& p : n.inputs)
-    if (!add(p, true)) return false;
-  for (const NetlistPort& p : n.outputs)
-    if (!add(p, false)) return false;
+    if (!add(p, true, 0)) return false;
+  for (std::size_t k = 0; k < n.outputs.size(); k++)
+    if (!add(n.outputs[k], false, k)) return false;
   return true;
 }
 
@@ -173,15 +180,12 @@ void read_circuit(Interpreter& in, int file_symbol) {
     if (p.input) inputs.push_back(args.argument(p.symbol));
   std::vector<GBdd> outputs = build_netlist(netlist, inputs);
   args.declare();
-  std::size_t k = 0;
   int output_count = 0;
-  for (const NetlistPort& p : netlist.outputs) {
-    const GBdd& value = outputs[k++];
-    for (const Port& port : ports) {
-      if (port.input || port.net != p.net) continue;
-      in.idents.swap_record(port.symbol, std::make_unique<VarInfo>(port.symbol, value));
-      output_count++;
-    }
+  for (const Port& port : ports) {
+    if (!port.output) continue;
+    output_count++;
+    if (port.input) continue; // the argument is already its value
+    in.idents.swap_record(port.symbol, std::make_unique<VarInfo>(port.symbol, outputs[port.place]));
   }
   std::size_t input_count = netlist.inputs.size();
   printf("read \"%s\": %zu input%s, %d output%s\n", file, input_count, plural(input_count),
