@@ -72,6 +72,14 @@ bool looks_like_blif(const std::string& name, std::ifstream& text) {
   return blif;
 }
 
+// Whether the file failed to open or to be read through, after saying so: a
+// directory opens, and fails at its first read.
+bool unreadable(const char* file, const std::ifstream& text) {
+  if (text.is_open() && !text.bad()) return false;
+  msg_calc_error("can't open \"%s\"\n", file);
+  return true;
+}
+
 // One identifier the file brings. A net that is both a primary input and a
 // primary output is one port: the output is the input's variable itself.
 struct Port {
@@ -160,14 +168,13 @@ private:
 void read_circuit(Interpreter& in, int file_symbol) {
   const char* file = in.idents.text_of(file_symbol);
   std::ifstream text(file);
-  if (!text) {
-    msg_calc_error("can't open \"%s\"\n", file);
-    return;
-  }
+  if (unreadable(file, text)) return;
   Netlist netlist;
   ReadError error;
   bool blif = looks_like_blif(file, text);
-  if (!(blif ? read_blif(text, netlist, error) : read_bench(text, netlist, error))) {
+  bool read = blif ? read_blif(text, netlist, error) : read_bench(text, netlist, error);
+  if (unreadable(file, text)) return;
+  if (!read) {
     report(file, error.line, error.message);
     return;
   }
@@ -197,13 +204,12 @@ void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
   const char* file = in.idents.text_of(file_symbol);
   const char* name = in.idents.text_of(name_symbol);
   std::ifstream text(file);
-  if (!text) {
-    msg_calc_error("can't open \"%s\"\n", file);
-    return;
-  }
+  if (unreadable(file, text)) return;
   CnfFormula formula;
   ReadError error;
-  if (!read_dimacs(text, formula, error)) {
+  bool read = read_dimacs(text, formula, error);
+  if (unreadable(file, text)) return;
+  if (!read) {
     report(file, error.line, error.message);
     return;
   }
