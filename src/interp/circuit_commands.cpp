@@ -80,6 +80,14 @@ bool unreadable(const char* file, const std::ifstream& text) {
   return true;
 }
 
+// What a name of the session stands for, as its refusals say it.
+const char* kind_of(IdentInfo& info) {
+  if (info.as_var()) return "variable";
+  if (info.as_arg()) return "argument";
+  if (info.as_const()) return "constant";
+  return "function";
+}
+
 // One identifier the file brings. A net that is both a primary input and a
 // primary output is one port: the output is the input's variable itself.
 struct Port {
@@ -118,8 +126,8 @@ bool name_ports(Interpreter& in, const char* file, const Netlist& n, std::vector
     bool fits = !info || (input ? info->as_arg() != nullptr : info->as_var() != nullptr);
     if (!fits) {
       report(file, p.line,
-             info->as_arg() ? "\"" + id + "\" is an argument, it can't hold an output"
-                            : "\"" + id + "\" is already used as a function");
+             !input && info->as_arg() ? "\"" + id + "\" is an argument, it can't hold an output"
+                                      : "\"" + id + "\" is already used as a " + kind_of(*info));
       return false;
     }
     ports.push_back({id, symbol, p.net, p.line, input, !input, place});
@@ -227,7 +235,8 @@ void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
       return;
     }
     if (info && !info->as_arg()) {
-      msg_calc_error("can't read \"%s\", \"x%d\" is already used as a function\n", file, k);
+      msg_calc_error("can't read \"%s\", \"x%d\" is already used as a %s\n", file, k,
+                     kind_of(*info));
       return;
     }
     var_symbols.push_back(symbol);
