@@ -44,6 +44,20 @@ void set_sigint(void (*handler)(int)) {
   sigaction(SIGINT, &action, nullptr);
 }
 
+// The terminal is put in the editor's character mode once, for the whole
+// session, rather than around each line read: in line mode, what is typed
+// while a command runs waits in the terminal's line discipline, which makes a
+// Ctrl-D an end of line that the editor, back in character mode, would read as
+// a plain character. In character mode each key waits as typed for the next
+// line read. Ctrl-C still raises SIGINT: the editor's mode keeps signal keys.
+void keep_mode(int) {}
+void keep_mode() {}
+
+// The terminal's own mode again, also at an exit from inside a command.
+void restore_terminal() {
+  rl_deprep_terminal();
+}
+
 // Whether a Ctrl-C came; forgets it, also in the package.
 bool take_interrupt() {
   if (!sigint_seen) return false;
@@ -76,9 +90,18 @@ LineEditor::LineEditor(std::string history_path_) : history_path(std::move(histo
   stifle_history(HISTORY_LINES);
   if (!history_path.empty()) read_history(history_path.c_str());
   set_sigint(on_sigint);
+  rl_prep_terminal(1); // 1: eight-bit input, as input-meta says
+  rl_prep_term_function = keep_mode;
+  rl_deprep_term_function = keep_mode;
+  static bool restored_at_exit = false;
+  if (!restored_at_exit) std::atexit(restore_terminal);
+  restored_at_exit = true;
 }
 
 LineEditor::~LineEditor() {
+  restore_terminal();
+  rl_prep_term_function = rl_prep_terminal;
+  rl_deprep_term_function = rl_deprep_terminal;
   set_sigint(SIG_DFL);
   if (!history_path.empty()) write_history(history_path.c_str());
   clear_history();

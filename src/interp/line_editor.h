@@ -10,12 +10,13 @@
 class LineEditor : public Lexer::LineSource {
 public:
   // Loads the history from the file (none when the name is empty, nothing
-  // said when it cannot be read) and catches Ctrl-C.
+  // said when it cannot be read), catches Ctrl-C and puts the terminal in the
+  // editor's mode until the editor ends or the program exits.
   explicit LineEditor(std::string history_path);
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
-  // Writes the history back (nothing said when it cannot be written) and
-  // gives Ctrl-C its default again.
+  // Writes the history back (nothing said when it cannot be written), gives
+  // the terminal its own mode and Ctrl-C its default again.
   ~LineEditor() override;
 
   // The prompt of the next command: written at once when the rest of a line

@@ -67,9 +67,10 @@ class Session:
         self.child.sendintr()
 
     def end_of_input(self):
-        """Types Ctrl-D once the line editor waits for a line. A Ctrl-D typed
-        ahead, while the program is busy between lines, reaches the terminal in
-        line mode, and the line editor then reads it as a plain character."""
+        """Types Ctrl-D once the terminal is in the line editor's mode, which
+        the editor sets at its start and keeps to its end. A Ctrl-D typed
+        before, while the terminal is still in line mode, would become an end
+        of line that the line editor reads as a plain character."""
         deadline = time.time() + 5
         while time.time() < deadline and termios.tcgetattr(self.child.child_fd)[3] & termios.ICANON:
             time.sleep(0.01)
@@ -86,6 +87,18 @@ class Session:
         os.unlink(self.out_path)
         os.unlink(self.inputrc.name)
         os.unlink(self.history_path)
+
+
+def queens(n):
+    """n queens on an n by n board, one expression."""
+    x = [["x%d_%d" % (r, c) for c in range(n)] for r in range(n)]
+    lines = [[x[r][c] for c in range(n)] for r in range(n)]
+    lines += [[x[r][c] for r in range(n)] for c in range(n)]
+    for d in range(-n + 2, n - 1):
+        lines.append([x[r][r - d] for r in range(n) if 0 <= r - d < n])
+        lines.append([x[r][n - 1 - r + d] for r in range(n) if 0 <= n - 1 - r + d < n])
+    rows = ["(%s)" % " + ".join(x[r]) for r in range(n)]
+    return " . ".join(rows + ["#(%s)" % ", ".join(line) for line in lines])
 
 
 def fail(message):

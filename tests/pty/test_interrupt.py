@@ -7,19 +7,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from harness import check, run
-
-
-def queens(n):
-    """n queens on an n by n board, one expression."""
-    x = [["x%d_%d" % (r, c) for c in range(n)] for r in range(n)]
-    lines = [[x[r][c] for c in range(n)] for r in range(n)]
-    lines += [[x[r][c] for r in range(n)] for c in range(n)]
-    for d in range(-n + 2, n - 1):
-        lines.append([x[r][r - d] for r in range(n) if 0 <= r - d < n])
-        lines.append([x[r][n - 1 - r + d] for r in range(n) if 0 <= n - 1 - r + d < n])
-    rows = ["(%s)" % " + ".join(x[r]) for r in range(n)]
-    return " . ".join(rows + ["#(%s)" % ", ".join(line) for line in lines])
+from harness import check, queens, run
 
 
 def test(start):
