@@ -2,31 +2,51 @@
 #            (make run FILE=path runs that command file)
 # make test  installs what is missing, builds the sanitized test build and runs every test
 # make install   builds build/boolcalc and installs it, its man page and the examples
-#                under PREFIX (default /usr/local); make uninstall removes them
+#                under PREFIX (default /usr/local); make uninstall PREFIX=... removes
+#                them from that PREFIX, and the folders install made there once empty
 # make bench installs what is missing, builds build-bench (Release) and prints the benchmark
 #            table (takes minutes; make bench BENCH_ARGS=--help lists the options)
 
 JOBS   ?= 2
 PREFIX ?= /usr/local
+# The release build that run and install use.
+BUILD  ?= build
+INSTALL_DIR = $(abspath $(PREFIX))
+STAGE = $(abspath $(BUILD))/stage
 FILE   ?=
 BENCH_ARGS ?=
 .PHONY: run test build deps clean bench bench-deps install uninstall
 
 run: build
-	./build/boolcalc $(FILE)
+	./$(BUILD)/boolcalc $(FILE)
 
 build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	cmake --build build -j $(JOBS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 
+# A staged install first tells what install makes under the prefix: the files,
+# by their paths below it (the same for every prefix), and the folders that did
+# not exist yet, kept by their full paths across installs. uninstall takes back
+# exactly these under its own PREFIX, whatever other prefix was installed last.
 install: build
-	cmake --install build --prefix $(PREFIX)
+	rm -rf $(STAGE)
+	DESTDIR=$(STAGE) cmake --install $(BUILD) --prefix $(INSTALL_DIR) >/dev/null
+	cd $(STAGE)$(INSTALL_DIR) && find . -type f | sed 's|^\./||' | sort \
+	  > $(abspath $(BUILD))/install_files.txt
+	cd $(STAGE)$(INSTALL_DIR) && find . -type d | sed 's|^\.||' | while read -r d; do \
+	  test -d "$(INSTALL_DIR)$$d" || echo "$(INSTALL_DIR)$$d"; done \
+	  >> $(abspath $(BUILD))/install_dirs.txt
+	rm -rf $(STAGE)
+	cmake --install $(BUILD) --prefix $(INSTALL_DIR)
 
-# Removes what install put there, as listed in the build's install manifest.
 uninstall:
-	@test -f build/install_manifest.txt || { echo "nothing installed from build/"; exit 1; }
-	xargs rm -f < build/install_manifest.txt
-	rmdir $(PREFIX)/share/doc/boolcalc/examples $(PREFIX)/share/doc/boolcalc 2>/dev/null || true
+	@test -f $(BUILD)/install_files.txt || { echo "nothing installed from $(BUILD)/"; exit 1; }
+	while read -r f; do rm -f "$(INSTALL_DIR)/$$f"; done < $(BUILD)/install_files.txt
+	touch $(BUILD)/install_dirs.txt
+	awk -v p='$(INSTALL_DIR)' '$$0 == p || index($$0, p "/") == 1' $(BUILD)/install_dirs.txt | sort -r | \
+	  while read -r d; do rmdir "$$d" 2>/dev/null || true; done
+	while read -r d; do test -d "$$d" && echo "$$d"; done < $(BUILD)/install_dirs.txt \
+	  | sort -u > $(BUILD)/install_dirs.new; mv $(BUILD)/install_dirs.new $(BUILD)/install_dirs.txt
 
 test: deps
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DBOOLCALC_SANITIZE=ON \
