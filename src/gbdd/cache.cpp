@@ -30,12 +30,25 @@ void cache_clear() {
   std::memset(static_cast<void*>(cache_table), 0, (cache_mask + 1) * sizeof(CacheEntry));
 }
 
-void cache_resize(std::uint64_t slots) {
-  // The largest power of two within the store's share: one entry for every two
-  // to four slots as the store grows.
-  std::uint64_t size = 1024;
+namespace {
+
+// The largest power of two within the store's share: one entry for every two
+// to four slots as the store grows.
+std::uint64_t cache_size_for(std::uint64_t slots) {
+  std::uint64_t size = 64;
   while (2 * size * SLOTS_PER_ENTRY <= slots)
     size *= 2;
+  return size;
+}
+
+} // namespace
+
+std::uint64_t cache_bytes_for(std::uint64_t slots) {
+  return cache_size_for(slots) * sizeof(CacheEntry);
+}
+
+void cache_resize(std::uint64_t slots) {
+  std::uint64_t size = cache_size_for(slots);
   if (cache_table != nullptr && size == cache_mask + 1) {
     cache_clear();
     return;

@@ -64,8 +64,8 @@ struct SolvedInterval {
   GBdd result;
 };
 struct TdMemo {
-  std::unordered_map<std::pair<Edge, Edge>, SolvedInterval, EdgePairHash> intervals;
-  std::unordered_map<std::pair<Edge, Edge>, bool, EdgePairHash> implications;
+  CountedMap<std::pair<Edge, Edge>, SolvedInterval, EdgePairHash> intervals;
+  CountedMap<std::pair<Edge, Edge>, bool, EdgePairHash> implications;
   long implications_gc = -1; // the collection count the implication answers hold for
 };
 

@@ -62,13 +62,12 @@ unsigned long serial_at(Edge e) {
   return static_cast<unsigned long>(serial_of(id_of(e)));
 }
 
-// Prints each node once; the printed nodes are listed so that their marks can be
+// Prints each node once; the printed nodes are listed so that their marks are
 // cleared again.
-void dump_node(NodeId id, std::vector<NodeId>& seen) {
+void dump_node(NodeId id, MarkedNodes& seen) {
   GBddNode* n = node_at(id);
   while ((n->next & MARK_BIT) == 0) {
-    n->next |= MARK_BIT;
-    seen.push_back(id);
+    seen.mark(id, MARK_BIT);
     std::printf("%3lu = ", static_cast<unsigned long>(serial_of(id)));
     if (n->index == LEAF_INDEX) {
       std::printf("[0x%lx];", static_cast<unsigned long>(leaf_value_of(n)));
@@ -132,9 +131,7 @@ void print_table(const GBdd& f) {
     std::fputs("NULL\n", stdout);
     return;
   }
-  std::vector<NodeId> seen;
+  MarkedNodes seen;
   std::printf("\n");
   dump_node(id_of(f.edge), seen);
-  for (NodeId id : seen)
-    node_at(id)->next &= ~MARK_BIT;
 }

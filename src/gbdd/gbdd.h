@@ -108,14 +108,21 @@ struct GBddAbort {
 void request_interrupt();
 void clear_interrupt();
 bool interrupt_requested();
-// Bytes the store and its tables may take; 0 lifts the limit.
+// Bytes the package may hold: the store, its tables and the working arrays of
+// its operations; 0 lifts the limit.
 void set_memory_limit(std::uint64_t bytes);
+std::uint64_t memory_limit();
+// Bytes the package holds now, and the most it held since the store was made.
+std::uint64_t held_memory();
+std::uint64_t held_memory_peak();
+
 
 #ifdef GBDD_FUZZ_RESET
 // Empties the store as if the process had just started (the capacity stays, the
-// serials go on; the collection and allocation counts start again, the limit and
-// the interrupt are cleared); only the constants may still be alive. Only fuzzing
-// builds, which run many sessions in one process, have it.
+// serials go on; the collection and allocation counts and the high-water mark of
+// the memory held start again, the limit and the interrupt are cleared); only the
+// constants may still be alive. Only fuzzing builds, which run many sessions in
+// one process, have it.
 bool reset_store();
 #endif
 

@@ -7,9 +7,13 @@
 
 #include <cassert>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 // ---- nodes and edges ------------------------------------------------------------------
 // Nodes live in one growable array and are named by their slot number. An edge is
@@ -200,6 +204,54 @@ std::uint64_t serial_of(NodeId id);
 void* map_table(std::size_t bytes);
 void* remap_table(void* p, std::size_t old_bytes, std::size_t new_bytes);
 void unmap_table(void* p, std::size_t bytes);
+// The package's accounting of the memory it holds (memory.cpp). charge_bytes
+// counts an allocation about to be made, or ends the operation with
+// GBddAbort::MEMORY_LIMIT when it would pass the limit; release_bytes counts
+// one freed. The tables count themselves in map_table and its kin.
+void charge_bytes(std::size_t bytes);
+void release_bytes(std::size_t bytes);
+// Bytes a table of `bytes` holds: a mapped table holds whole pages.
+std::uint64_t table_cost(std::size_t bytes);
+
+// Allocator of the package's working arrays that grow with the store (stacks
+// and lists of the walks, per-call maps): their memory counts toward the limit.
+// An allocation the system refuses below the limit ends the run, as a table's does.
+template <class T> struct CountedAllocator {
+  using value_type = T;
+  CountedAllocator() = default;
+  template <class U> CountedAllocator(const CountedAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    charge_bytes(n * sizeof(T));
+    void* p = ::operator new(n * sizeof(T), std::nothrow);
+    if (p == nullptr) memory_exhausted();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) {
+    ::operator delete(p);
+    release_bytes(n * sizeof(T));
+  }
+  template <class U> bool operator==(const CountedAllocator<U>&) const { return true; }
+};
+template <class T> using CountedVector = std::vector<T, CountedAllocator<T>>;
+template <class K, class V, class H>
+using CountedMap =
+    std::unordered_map<K, V, H, std::equal_to<K>, CountedAllocator<std::pair<const K, V>>>;
+
+// The nodes a read-only walk has marked with MARK_BIT or MARK2_BIT; the marks
+// are cleared when the list goes, also when the walk ends early by the limit.
+class MarkedNodes {
+public:
+  MarkedNodes() = default;
+  MarkedNodes(const MarkedNodes&) = delete;
+  MarkedNodes& operator=(const MarkedNodes&) = delete;
+  ~MarkedNodes();
+  // Sets `bit` on the node; listed first, so that a refused list leaves it unmarked.
+  void mark(NodeId id, std::uint32_t bit);
+
+private:
+  CountedVector<NodeId> ids;
+};
+
 // Slots of the store, used or not.
 inline long slot_count() {
   return static_cast<long>(memory.capacity);
@@ -286,6 +338,8 @@ inline std::uint32_t new_stamp() {
 // Figures for store_stats.
 std::uint64_t cache_entries();
 std::uint64_t cache_bytes();
+// Bytes of the table cache_resize(slots) makes.
+std::uint64_t cache_bytes_for(std::uint64_t slots);
 
 // Starts loading what the core of a binary operation on purely boolean a and b
 // reads first: both nodes and the computed-table entry, unless one is the

@@ -81,12 +81,11 @@ std::uintptr_t GBdd::eval(int (*assign)(int)) const {
 namespace {
 
 // Marks each node it visits, so a shared node is searched once, not once per path;
-// the visited nodes are listed so that their marks can be cleared again.
-bool rec_depends_on(NodeId id, int i, std::vector<NodeId>& seen) {
+// the visited nodes are listed so that their marks are cleared again.
+bool rec_depends_on(NodeId id, int i, MarkedNodes& seen) {
   GBddNode* n = node_at(id);
   while (i > n->index && (n->next & MARK_BIT) == 0) {
-    n->next |= MARK_BIT;
-    seen.push_back(id);
+    seen.mark(id, MARK_BIT);
     if (rec_depends_on(id_of(n->low), i, seen)) return true;
     id = id_of(n->high);
     n = node_at(id);
@@ -98,11 +97,8 @@ bool rec_depends_on(NodeId id, int i, std::vector<NodeId>& seen) {
 
 bool GBdd::depends_on(int i) const {
   if (edge == 0) return false;
-  std::vector<NodeId> seen;
-  bool found = rec_depends_on(id_of(edge), i, seen);
-  for (NodeId id : seen)
-    node_at(id)->next &= ~MARK_BIT;
-  return found;
+  MarkedNodes seen;
+  return rec_depends_on(id_of(edge), i, seen);
 }
 
 const GBdd& GBdd::TRUE_() {

@@ -68,17 +68,56 @@ void advise_huge(void* p, std::size_t bytes) {
 
 } // namespace
 
+// ---- accounting ------------------------------------------------------------------
+// Every allocation of the package that grows with the store is counted here:
+// the tables, the root stack and the working arrays of the walks. The limit is
+// held against what is counted, at every moment, a table and its replacement
+// together while both exist.
+
+namespace {
+
+std::uint64_t limit_bytes = 0; // 0: none
+std::uint64_t held_bytes = 0;
+std::uint64_t held_peak = 0;
+
+void count_bytes(std::uint64_t bytes) {
+  held_bytes += bytes;
+  if (held_bytes > held_peak) held_peak = held_bytes;
+}
+
+bool fits(std::uint64_t more) {
+  return limit_bytes == 0 || (held_bytes <= limit_bytes && more <= limit_bytes - held_bytes);
+}
+
+} // namespace
+
+void charge_bytes(std::size_t bytes) {
+  if (!fits(bytes)) throw GBddAbort{GBddAbort::MEMORY_LIMIT};
+  count_bytes(bytes);
+}
+
+void release_bytes(std::size_t bytes) {
+  held_bytes -= bytes;
+}
+
+std::uint64_t table_cost(std::size_t bytes) {
+  if (bytes == 0) return 0;
+  return bytes <= SMALL_TABLE ? bytes : mapped_size(bytes);
+}
+
 void* map_table(std::size_t bytes) {
   if (bytes == 0) return nullptr;
+  void* p;
   if (bytes <= SMALL_TABLE) {
-    void* p = std::calloc(1, bytes);
+    p = std::calloc(1, bytes);
     if (p == nullptr) memory_exhausted();
-    return p;
+  } else {
+    p = mmap(nullptr, mapped_size(bytes), PROT_READ | PROT_WRITE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) memory_exhausted();
+    advise_huge(p, bytes);
   }
-  void* p = mmap(nullptr, mapped_size(bytes), PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) memory_exhausted();
-  advise_huge(p, bytes);
+  count_bytes(table_cost(bytes));
   return p;
 }
 
@@ -90,9 +129,12 @@ void* remap_table(void* p, std::size_t old_bytes, std::size_t new_bytes) {
     unmap_table(p, old_bytes);
     return q;
   }
+  // Moved pages are not copied: the table never holds more than its larger size.
   void* q = mremap(p, mapped_size(old_bytes), mapped_size(new_bytes), MREMAP_MAYMOVE);
   if (q == MAP_FAILED) memory_exhausted();
   advise_huge(q, new_bytes);
+  release_bytes(table_cost(old_bytes));
+  count_bytes(table_cost(new_bytes));
   return q;
 }
 
@@ -102,13 +144,25 @@ void unmap_table(void* p, std::size_t bytes) {
     std::free(p);
   else
     munmap(p, mapped_size(bytes));
+  release_bytes(table_cost(bytes));
+}
+
+std::uint64_t memory_limit() {
+  return limit_bytes;
+}
+
+std::uint64_t held_memory() {
+  return held_bytes;
+}
+
+std::uint64_t held_memory_peak() {
+  return held_peak;
 }
 
 namespace {
 
 int init_count;
 volatile std::sig_atomic_t interrupt_flag = 0;
-std::uint64_t memory_limit = 0; // bytes; 0: none
 
 const char TRUE_BDD_TEXT[] = "true_bdd";
 const char FALSE_BDD_TEXT[] = "false_bdd";
@@ -142,8 +196,10 @@ std::uint64_t store_bytes_for(std::uint64_t slots, std::uint64_t buckets) {
   return slots * bytes_per_slot() + buckets * sizeof(NodeId) + cache_bytes();
 }
 
+// At least 64 buckets: a store made a few slots at a time, for a test or under a
+// limit of a few kilobytes, gets tables to match.
 std::uint64_t bucket_count_for(std::uint64_t slots) {
-  std::uint64_t n = 1024;
+  std::uint64_t n = 64;
   while (n < slots)
     n *= 2;
   return n;
@@ -182,6 +238,9 @@ void release_arrays() {
   unmap_table(memory.buckets, (memory.bucket_mask + 1) * sizeof(NodeId));
   unmap_table(memory.serials, memory.capacity * sizeof(std::uint32_t));
   unmap_table(memory.serial_highs, memory.capacity * sizeof(std::uint16_t));
+  unmap_table(cache_table, cache_bytes());
+  cache_table = nullptr;
+  cache_mask = 0;
   memory.nodes = nullptr;
   memory.buckets = nullptr;
   memory.serials = nullptr;
@@ -270,13 +329,43 @@ long rebuild_chains(std::uint64_t count, bool sweep) {
   return reclaimed;
 }
 
-// Gives the store `slots` slots. The array keeps its slot numbers, so every
-// edge stays valid; the chains are rebuilt over a table as large as the store.
+// The most the package holds while the store grows to `slots` slots with
+// `buckets` buckets, step by step as grow_store takes them: each array moved in
+// turn (a copied one held twice meanwhile), the unique table dropped before its
+// replacement is made, the new computed table made before the old one goes.
+std::uint64_t growth_peak(std::uint64_t slots, std::uint64_t buckets) {
+  std::uint64_t now = held_bytes;
+  std::uint64_t peak = now;
+  auto replace = [&](std::uint64_t old_bytes, std::uint64_t new_bytes, bool both_meanwhile) {
+    std::uint64_t after = now - table_cost(old_bytes) + table_cost(new_bytes);
+    peak = std::max({peak, after, both_meanwhile ? now + table_cost(new_bytes) : after});
+    now = after;
+  };
+  auto move = [&](std::uint64_t old_bytes, std::uint64_t new_bytes) {
+    replace(old_bytes, new_bytes,
+            old_bytes != 0 && (old_bytes <= SMALL_TABLE || new_bytes <= SMALL_TABLE));
+  };
+  move(memory.capacity * sizeof(GBddNode), slots * sizeof(GBddNode));
+  move(memory.capacity * sizeof(std::uint32_t), slots * sizeof(std::uint32_t));
+  if (memory.serial_highs != nullptr)
+    move(memory.capacity * sizeof(std::uint16_t), slots * sizeof(std::uint16_t));
+  if (buckets != memory.bucket_mask + 1)
+    replace((memory.bucket_mask + 1) * sizeof(NodeId), buckets * sizeof(NodeId), false);
+  std::uint64_t cache_now = cache_bytes();
+  std::uint64_t cache_new = cache_bytes_for(slots);
+  if (cache_new != cache_now) replace(cache_now, cache_new, cache_now != 0);
+  return peak;
+}
+
+// Gives the store `slots` slots; false, and the store as it was, when that
+// would pass the memory limit at any step. The array keeps its slot numbers,
+// so every edge stays valid; the chains are rebuilt over a table as large as
+// the store.
 bool grow_store(std::uint64_t slots) {
   if (slots > MAX_SLOTS) slots = MAX_SLOTS;
   if (slots <= memory.capacity) return false;
   std::uint64_t buckets = bucket_count_for(slots);
-  if (memory_limit != 0 && store_bytes_for(slots, buckets) > memory_limit) return false;
+  if (limit_bytes != 0 && growth_peak(slots, buckets) > limit_bytes) return false;
   memory.nodes = static_cast<GBddNode*>(
       remap_table(memory.nodes, memory.capacity * sizeof(GBddNode), slots * sizeof(GBddNode)));
   memory.serials = static_cast<std::uint32_t*>(remap_table(
@@ -316,10 +405,7 @@ NodeId new_node() {
   // The first serial past 32 bits needs the array of high parts. Made here, before
   // a slot is taken, it is held to the limit as a larger store would be.
   if (serial_highs_wanted()) {
-    if (memory_limit != 0 &&
-        store_bytes_for(memory.capacity, memory.bucket_mask + 1) +
-                memory.capacity * sizeof(std::uint16_t) >
-            memory_limit)
+    if (!fits(table_cost(memory.capacity * sizeof(std::uint16_t))))
       throw GBddAbort{GBddAbort::MEMORY_LIMIT};
     make_serial_highs();
   }
@@ -339,7 +425,7 @@ NodeId new_node() {
     }
     id = take_slot();
     if (id == 0) {
-      if (memory_limit != 0) throw GBddAbort{GBddAbort::MEMORY_LIMIT};
+      if (limit_bytes != 0) throw GBddAbort{GBddAbort::MEMORY_LIMIT};
       memory_exhausted();
     }
   }
@@ -403,7 +489,7 @@ namespace {
 
 // Marks every unmarked node reachable from the slots on the stack, listing them in
 // `marked` when it is given; returns how many of them are internal nodes.
-long mark_reachable(std::vector<NodeId>& stack, std::vector<NodeId>* marked) {
+long mark_reachable(CountedVector<NodeId>& stack, MarkedNodes* marked) {
   // The walk is bound by memory latency: a node popped off the stack waits in a
   // short queue, its load already asked for, while the nodes before it are done.
   constexpr int DEPTH = 8;
@@ -424,8 +510,10 @@ long mark_reachable(std::vector<NodeId>& stack, std::vector<NodeId>* marked) {
     queued--;
     GBddNode* n = node_at(id);
     if (n->next & MARK_BIT) continue;
-    n->next |= MARK_BIT;
-    if (marked != nullptr) marked->push_back(id);
+    if (marked != nullptr)
+      marked->mark(id, MARK_BIT);
+    else
+      n->next |= MARK_BIT;
     if (n->index == LEAF_INDEX) continue;
     internal++;
     stack.push_back(id_of(n->high));
@@ -434,17 +522,37 @@ long mark_reachable(std::vector<NodeId>& stack, std::vector<NodeId>* marked) {
   return internal;
 }
 
+// Roots are pushed a batch at a time and each batch walked before the next:
+// the stack then holds a batch and the branches pending along one path, however
+// many handles there are.
+constexpr std::size_t ROOT_BATCH = 256;
+
+void push_root(CountedVector<NodeId>& stack, Edge e, MarkedNodes* marked, long& internal) {
+  if (e == 0) return;
+  stack.push_back(id_of(e));
+  if (stack.size() >= ROOT_BATCH) internal += mark_reachable(stack, marked);
+}
+
 } // namespace
 
+MarkedNodes::~MarkedNodes() {
+  for (NodeId id : ids)
+    node_at(id)->next &= NEXT_MASK;
+}
+
+void MarkedNodes::mark(NodeId id, std::uint32_t bit) {
+  GBddNode* n = node_at(id);
+  if ((n->next & (MARK_BIT | MARK2_BIT)) == 0) ids.push_back(id);
+  n->next |= bit;
+}
+
 long count_nodes(const Edge* roots, long count) {
-  std::vector<NodeId> stack;
-  std::vector<NodeId> seen;
+  CountedVector<NodeId> stack;
+  MarkedNodes seen;
+  long internal = 0;
   for (long k = 0; k < count; k++)
-    if (roots[k] != 0) stack.push_back(id_of(roots[k]));
-  long internal = mark_reachable(stack, &seen);
-  for (NodeId id : seen)
-    node_at(id)->next &= ~MARK_BIT;
-  return internal;
+    push_root(stack, roots[k], &seen, internal);
+  return internal + mark_reachable(stack, &seen);
 }
 
 // ---- collection -------------------------------------------------------------------
@@ -454,9 +562,11 @@ std::uint32_t root_count = 0;
 std::uint32_t root_capacity = 0;
 
 void grow_root_stack() {
-  std::uint32_t capacity = root_capacity == 0 ? 1024 : 2 * root_capacity;
+  std::uint32_t capacity = root_capacity == 0 ? 64 : 2 * root_capacity;
+  charge_bytes(capacity * sizeof(Edge)); // realloc may hold both arrays meanwhile
   auto* grown = static_cast<Edge*>(std::realloc(root_stack, capacity * sizeof(Edge)));
   if (grown == nullptr) memory_exhausted();
+  release_bytes(root_capacity * sizeof(Edge));
   root_stack = grown;
   root_capacity = capacity;
 }
@@ -466,12 +576,21 @@ int garbage_collect() {
   if (memory.frontier <= FIRST_SLOT + 1) return 0; // no node was ever made
   verbose_message("GBdd garbage collect ... ");
   double start = now_seconds();
-  std::vector<NodeId> stack;
-  for (GBdd* p = alive_head.next; p != &alive_head; p = p->next)
-    if (p->edge != 0) stack.push_back(id_of(p->edge));
-  for (std::uint32_t k = 0; k < root_count; k++)
-    if (root_stack[k] != 0) stack.push_back(id_of(root_stack[k]));
-  mark_reachable(stack, nullptr);
+  try {
+    CountedVector<NodeId> stack;
+    long internal = 0;
+    for (GBdd* p = alive_head.next; p != &alive_head; p = p->next)
+      push_root(stack, p->edge, nullptr, internal);
+    for (std::uint32_t k = 0; k < root_count; k++)
+      push_root(stack, root_stack[k], nullptr, internal);
+    mark_reachable(stack, nullptr);
+  } catch (const GBddAbort&) {
+    // No room for the mark stack: the collection is given up, nothing reclaimed.
+    for (std::uint64_t id = FIRST_SLOT; id < memory.frontier; id++)
+      node_at(NodeId(id))->next &= ~MARK_BIT;
+    verbose_message("memory limit\n");
+    throw;
+  }
   drop_marks_of_dead_nodes();
 
   // One pass in slot order: the dead are poisoned, the marks cleared, and the
@@ -496,6 +615,7 @@ bool init_store(int capacity, std::uintptr_t true_value, std::uintptr_t false_va
     return false;
   }
   release_arrays();
+  held_peak = held_bytes; // the high-water mark starts again with the store
   memory.initial_capacity = capacity;
   memory.allocation_count = 0;
   memory.frontier = FIRST_SLOT + 1;
@@ -548,10 +668,12 @@ bool init_module(int block_size, std::uintptr_t true_value, std::uintptr_t false
 }
 
 int live_node_count() {
-  std::vector<Edge> roots;
+  CountedVector<NodeId> stack;
+  MarkedNodes seen;
+  long internal = 0;
   for (GBdd* p = alive_head.next; p != &alive_head; p = p->next)
-    if (p->edge != 0) roots.push_back(p->edge);
-  return static_cast<int>(count_nodes(roots.data(), static_cast<long>(roots.size())));
+    push_root(stack, p->edge, &seen, internal);
+  return static_cast<int>(internal + mark_reachable(stack, &seen));
 }
 
 long allocation_count() {
@@ -592,7 +714,8 @@ bool reset_store() {
   memory.gc_count = 0;
   memory.gc_seconds = 0;
   interrupt_flag = 0;
-  memory_limit = 0;
+  limit_bytes = 0;
+  held_peak = held_bytes;
   return true;
 }
 #endif
@@ -610,5 +733,5 @@ bool interrupt_requested() {
 }
 
 void set_memory_limit(std::uint64_t bytes) {
-  memory_limit = bytes;
+  limit_bytes = bytes;
 }

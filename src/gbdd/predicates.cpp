@@ -14,7 +14,8 @@ namespace {
 // so a pair met again has already been answered the other way: remembering it
 // keeps a test linear in the pairs instead of the paths. The tests build no
 // node, so the edges stay valid for the whole test.
-using PairSet = std::unordered_set<std::pair<Edge, Edge>, EdgePairHash>;
+using PairSet = std::unordered_set<std::pair<Edge, Edge>, EdgePairHash, std::equal_to<>,
+                                   CountedAllocator<std::pair<Edge, Edge>>>;
 
 // Whether (a, b) is met for the first time; kept out of the recursive frames.
 bool first_meeting(PairSet& seen, Edge a, Edge b) {

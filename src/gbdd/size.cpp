@@ -80,7 +80,7 @@ int size(const GBdd& f) {
 }
 
 int shared_size(const GBddChain* chain) {
-  std::vector<Edge> roots;
+  CountedVector<Edge> roots;
   for (const GBddChain* c = chain; c != nullptr; c = c->next)
     if (!c->f.is_leaf()) roots.push_back(c->f.edge);
   return static_cast<int>(count_nodes(roots.data(), static_cast<long>(roots.size())));
@@ -90,7 +90,8 @@ namespace {
 
 // The count of a node does not depend on the polarity that reaches it, so each
 // node is counted once and its count reused on every path.
-using TreeCounts = std::unordered_map<NodeId, TreeCount>;
+using TreeCounts = std::unordered_map<NodeId, TreeCount, std::hash<NodeId>, std::equal_to<NodeId>,
+                                      CountedAllocator<std::pair<const NodeId, TreeCount>>>;
 
 // The entry of n, added with count 0 when n is new; kept out of the recursive frames.
 TreeCount* tree_count_entry(TreeCounts& counts, NodeId n, bool& fresh) {
@@ -118,8 +119,8 @@ const TreeCount& rec_tree_size(NodeId n, TreeCounts& counts) {
 // reads nor disturbs the marks of put_mark.
 int unsigned_size(const GBdd& f) {
   if (f.is_leaf()) return 0;
-  std::vector<Edge> stack{f.edge};
-  std::vector<NodeId> seen;
+  CountedVector<Edge> stack{f.edge};
+  MarkedNodes seen;
   int count = 0;
   while (!stack.empty()) {
     Edge e = stack.back();
@@ -128,14 +129,11 @@ int unsigned_size(const GBdd& f) {
     if (n->index == LEAF_INDEX) continue;
     std::uint32_t bit = is_complemented(e) ? MARK2_BIT : MARK_BIT;
     if (n->next & bit) continue;
-    if ((n->next & (MARK_BIT | MARK2_BIT)) == 0) seen.push_back(id_of(e));
-    n->next |= bit;
+    seen.mark(id_of(e), bit);
     count++;
     stack.push_back(high_of(e));
     stack.push_back(low_of(e));
   }
-  for (NodeId id : seen)
-    node_at(id)->next &= NEXT_MASK;
   return count;
 }
 
@@ -208,7 +206,9 @@ struct Mark {
   int key;
   int value;
 };
-std::unordered_map<std::uint64_t, Mark> marks;
+std::unordered_map<std::uint64_t, Mark, std::hash<std::uint64_t>, std::equal_to<std::uint64_t>,
+                   CountedAllocator<std::pair<const std::uint64_t, Mark>>>
+    marks;
 
 std::uint64_t mark_slot(Edge e) {
   return (std::uint64_t(id_of(e)) << 1) | (e & COMPLEMENT_BIT);

@@ -1,0 +1,153 @@
+#include "gbdd/gbdd.h"
+#include "gbdd/gbdd_internal.h"
+#include "gbdd_test_util.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The process's resident high-water mark (VmHWM), in bytes.
+std::uint64_t resident_peak() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) std::exit(10);
+  unsigned long long kb = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::sscanf(line, "VmHWM: %llu kB", &kb) == 1) break;
+  std::fclose(f);
+  return std::uint64_t(kb) << 10;
+}
+
+// The n-queens constraint over variables row * n + column, conjoined a
+// constraint at a time: its intermediate results grow far beyond its result.
+GBdd queens(int n) {
+  auto square = [n](int row, int col) { return GBdd::variable(row * n + col); };
+  GBdd all = GBdd::TRUE_();
+  for (int row = 0; row < n; row++) {
+    GBdd some = GBdd::FALSE_();
+    for (int col = 0; col < n; col++)
+      some = or_(some, square(row, col));
+    all = and_(all, some);
+  }
+  for (int row = 0; row < n; row++)
+    for (int col = 0; col < n; col++)
+      for (int r = row; r < n; r++)
+        for (int c = 0; c < n; c++) {
+          if (r == row && c <= col) continue;
+          bool attacks = r == row || c == col || r - row == c - col || r - row == col - c;
+          if (attacks) all = and_(all, or_(!square(row, col), !square(r, c)));
+        }
+  return all;
+}
+
+// Sanitized builds keep freed heap blocks in a quarantine and a record of the
+// stack of every allocation, resident but no part of the program; the children
+// of the sweep run without them.
+void run_children_without_allocator_records() {
+  std::string options = "quarantine_size_mb=0:malloc_context_size=0";
+  if (const char* old = std::getenv("ASAN_OPTIONS"); old != nullptr && *old != 0)
+    options = std::string(old) + ":" + options;
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+}
+
+constexpr std::uint64_t SMALLEST_LIMIT = 4 << 10;
+// The kernel counts a process's resident pages in per-thread batches of 64
+// page faults, so two readings of the same memory may differ by 64 pages.
+constexpr std::uint64_t RESIDENT_READING_SLACK = 64 * 4096;
+
+// Queens of growing size under the limit until the limit ends one, and the walks
+// of size over what was built. Exits 2 to 4 on a wrong answer or a wrong abort.
+void queens_under_limit(std::uint64_t limit) {
+  set_memory_limit(limit);
+  for (int n = 4; n <= 8; n++) {
+    try {
+      GBdd q = queens(n);
+      GBdd pair = and_(q, GBdd::variable(0));
+      GBddChain second{pair, nullptr};
+      GBddChain first{q, &second};
+      if (shared_size(&first) < size(q) || unsigned_size(q) < size(q)) std::exit(2);
+      if (tree_size(q) == TreeCount(0) || !q.depends_on(0)) std::exit(3);
+    } catch (const GBddAbort& e) {
+      if (e.reason != GBddAbort::MEMORY_LIMIT) std::exit(4);
+      break;
+    }
+  }
+  set_memory_limit(0);
+}
+
+// Resident memory now (VmRSS), in bytes; the high-water mark starts again from it.
+std::uint64_t restart_resident_peak() {
+  std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (f == nullptr || std::fputs("5", f) < 0 || std::fclose(f) != 0) std::exit(11);
+  return resident_peak();
+}
+
+// The child of one limit of the sweep; its exit status tells what failed. The
+// same work first runs under the smallest limit, where the store never holds
+// more than a few kilobytes: what the process is resident then, its code and
+// stack touched, is the memory of the process with an empty store.
+[[noreturn]] void sweep_child(std::uint64_t limit) {
+  init_module(8);
+  queens_under_limit(SMALLEST_LIMIT);
+  garbage_collect();
+  std::uint64_t empty_store = restart_resident_peak();
+  queens_under_limit(limit);
+  std::uint64_t peak = resident_peak();
+  std::fprintf(stderr, "limit %llu: held at most %llu, resident %llu over %llu\n",
+               (unsigned long long)limit, (unsigned long long)held_memory_peak(),
+               (unsigned long long)(peak - empty_store), (unsigned long long)empty_store);
+  if (held_memory_peak() > limit) std::exit(8);
+#ifndef __SANITIZE_ADDRESS__
+  // (The address sanitizer's shadow and allocator regions grow with the heap
+  // and are no part of the program: there only the package's own figure counts.)
+  if (peak > empty_store + limit + RESIDENT_READING_SLACK) std::exit(9);
+#endif
+  std::exit(check_store().empty() ? 0 : 5);
+}
+
+} // namespace
+
+// Under each limit, from a store of a few slots, the queens work: what the
+// package holds never passes the limit, and the process's resident memory
+// never passes the limit beyond what it was with an empty store.
+TEST(MemoryLimitDeathTest, NeitherHeldNorResidentMemoryPassesTheLimit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  run_children_without_allocator_records();
+  const std::uint64_t limits[] = {SMALLEST_LIMIT, 12 << 10, 40 << 10, 100 << 10, 300 << 10,
+                                  1835410,        4 << 20,  9 << 20,  30039265};
+  for (std::uint64_t limit : limits) {
+    SCOPED_TRACE(limit);
+    EXPECT_EXIT(sweep_child(limit), testing::ExitedWithCode(0), "");
+  }
+}
+
+// A walk whose working list would pass the limit ends by it, and every mark
+// it set is cleared again: the store stays consistent.
+TEST(MemoryLimit, WalkEndedByTheLimitLeavesNoMark) {
+  GBdd f = parity(0, 400); // 400 nodes, each reached through both polarities
+  set_memory_limit(held_memory() + 64);
+  const std::vector<void (*)(const GBdd&)> walks = {
+      [](const GBdd& g) { size(g); },
+      [](const GBdd& g) { unsigned_size(g); },
+      [](const GBdd& g) { tree_size(g); },
+      [](const GBdd& g) { g.depends_on(1000); },
+  };
+  int ended = 0;
+  for (auto walk : walks) {
+    try {
+      walk(f);
+    } catch (const GBddAbort& e) {
+      ended += e.reason == GBddAbort::MEMORY_LIMIT;
+    }
+  }
+  set_memory_limit(0);
+  EXPECT_EQ(ended, static_cast<int>(walks.size()));
+  EXPECT_EQ(size(f), 400);
+  EXPECT_EQ(unsigned_size(f), 799);
+  EXPECT_EQ(check_store(), "");
+}
