@@ -178,6 +178,11 @@ constexpr int GC_STRESS_CAPACITY = 8;
 // memory it saves. A smaller store is also a faster one: fewer of its reads
 // miss the processor's caches.
 constexpr double MIN_FREE_SHARE = 0.25;
+// Under a limit, a collection that leaves less than this share of the slots
+// free, in a store that cannot grow, ends the operation: each few nodes more
+// would cost another collection of a store that is nearly all live, and the
+// operation would crawl on instead of ending.
+constexpr double MIN_PROGRESS_SHARE = 0.125;
 
 std::uintptr_t default_true_value() {
   return reinterpret_cast<std::uintptr_t>(TRUE_BDD_TEXT);
@@ -418,11 +423,16 @@ NodeId new_node() {
   if (id == 0) {
     garbage_collect();
     if (double(memory.free_count) < MIN_FREE_SHARE * double(memory.capacity)) {
-      std::uint64_t want = next_capacity();
-      // Under a limit, the largest store that fits is still worth having.
-      while (!grow_store(want) && want > memory.capacity + 1)
-        want = memory.capacity + (want - memory.capacity) / 2;
+      // Under a limit, the largest store that fits is still worth having, down
+      // to a growth too small to be worth its rebuilt tables.
+      std::uint64_t least = memory.capacity + memory.capacity / 8 + 1;
+      std::uint64_t want = std::max(next_capacity(), least);
+      while (!grow_store(want) && want > least)
+        want = std::max(least, memory.capacity + (want - memory.capacity) / 2);
     }
+    std::uint64_t room = memory.free_count + (memory.capacity - memory.frontier);
+    if (limit_bytes != 0 && double(room) < MIN_PROGRESS_SHARE * double(memory.capacity))
+      throw GBddAbort{GBddAbort::MEMORY_LIMIT};
     id = take_slot();
     if (id == 0) {
       if (limit_bytes != 0) throw GBddAbort{GBddAbort::MEMORY_LIMIT};

@@ -126,6 +126,37 @@ TEST(MemoryLimitDeathTest, NeitherHeldNorResidentMemoryPassesTheLimit) {
   }
 }
 
+// A store held at its limit, nearly all live: nodes made and dropped one after
+// another end the operation at the first collection that frees too little,
+// instead of collecting again every few nodes.
+TEST(MemoryLimit, NearlyFullStoreEndsTheOperationInsteadOfCollectingAgain) {
+  garbage_collect();
+  // Room for the collector's stack, not for a larger store.
+  set_memory_limit(held_memory() + (4 << 10));
+  std::vector<GBdd> filler;
+  try {
+    for (int k = 0;; k++)
+      filler.push_back(GBdd::variable(200000 + k));
+  } catch (const GBddAbort&) {
+  }
+  filler.resize(filler.size() - 20);
+  long collections = memory.gc_count;
+  bool ended = false;
+  try {
+    for (int k = 0; k < 2000; k++)
+      GBdd::variable(1000000 + k); // made and dropped at once
+  } catch (const GBddAbort& e) {
+    ended = e.reason == GBddAbort::MEMORY_LIMIT;
+  }
+  long taken = memory.gc_count - collections;
+  set_memory_limit(0);
+  EXPECT_TRUE(ended);
+  EXPECT_LE(taken, 1);
+  filler.clear();
+  garbage_collect();
+  EXPECT_EQ(check_store(), "");
+}
+
 // A walk whose working list would pass the limit ends by it, and every mark
 // it set is cleared again: the store stays consistent.
 TEST(MemoryLimit, WalkEndedByTheLimitLeavesNoMark) {
