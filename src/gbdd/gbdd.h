@@ -71,9 +71,8 @@ void check_alive_list(const GBdd* ref);
 
 // ---- store ---------------------------------------------------------------
 int garbage_collect();
-// Reports, as the store does when no block can be had, that memory is
-// exhausted, and ends the run; installed as the program's new-handler so that
-// every allocation that fails ends the same way.
+// Reports, as the store does when the system refuses it memory below the
+// limit, that memory is exhausted, and ends the run.
 [[noreturn]] void memory_exhausted();
 bool init_module();
 bool init_module(int block_size);
@@ -115,7 +114,11 @@ std::uint64_t memory_limit();
 // Bytes the package holds now, and the most it held since the store was made.
 std::uint64_t held_memory();
 std::uint64_t held_memory_peak();
-
+// The limit a program sets when its user gave none: the least of the machine's
+// physical memory less an eighth, the memory.max of the process's control group
+// and its ancestors, and the address space RLIMIT_AS leaves beyond what the
+// process already maps; 0 when none of them is known.
+std::uint64_t system_memory_limit();
 
 #ifdef GBDD_FUZZ_RESET
 // Empties the store as if the process had just started (the capacity stays, the

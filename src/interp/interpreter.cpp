@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdarg>
+#include <new>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -75,7 +77,16 @@ void Interpreter::read_loop(bool prompt) {
     auto start = std::chrono::steady_clock::now();
     bool timed = time_on;
     int errors_before = syntax_errors + msg_calc_error_count();
-    bool more = parse_command(*this) != 0;
+    bool more = true;
+    int args_before = idents.arg_count();
+    try {
+      more = parse_command(*this) != 0;
+    } catch (const std::bad_alloc&) {
+      // Refused while reading the command rather than running it: the rest of
+      // the line goes with it.
+      end_command(GBddAbort::MEMORY_LIMIT, args_before);
+      lexer.discard_line();
+    }
     if (more && timed && time_on) {
       std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
       fprintf(stderr, "time: %.3f s\n", took.count());
@@ -123,7 +134,10 @@ void Interpreter::locate_error(int line, const std::string& message) {
 void Interpreter::end_command(GBddAbort::Reason reason, int arg_count_before) {
   idents.forget_args_from(arg_count_before);
   if (reason == GBddAbort::MEMORY_LIMIT) {
-    msg_calc_error("memory limit reached (%s)\n", memory_limit_text.c_str());
+    // A limit the user did not write is shown in whole mebibytes, rounded down.
+    std::string size = memory_limit_text;
+    if (size.empty()) size = std::to_string(memory_limit() >> 20) + "M";
+    msg_calc_error("memory limit reached (%s)\n", size.c_str());
     return;
   }
   clear_interrupt();

@@ -122,7 +122,6 @@ int parse_options(int argc, char** argv, Options& options) {
 }
 
 int run_program(int argc, char** argv) {
-  std::set_new_handler(memory_exhausted);
 #ifdef BOOLCALC_ABORT_ON_INTERNAL_ERROR
   // Fuzzing builds: an internal error of the package is a finding, so it must
   // look like a crash rather than an ordinary exit.
@@ -130,7 +129,7 @@ int run_program(int argc, char** argv) {
 #endif
   Options options;
   if (int status = parse_options(argc, argv, options); status >= 0) return status;
-  if (options.max_memory) set_memory_limit(parse_size(options.max_memory));
+  set_memory_limit(options.max_memory ? parse_size(options.max_memory) : system_memory_limit());
   Interpreter interpreter(stdin);
   interpreter.bail = options.bail;
   if (options.max_memory) interpreter.memory_limit_text = options.max_memory;

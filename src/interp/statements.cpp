@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ bool guarded(Interpreter& in, const std::function<void()>& work) {
     return true;
   } catch (const GBddAbort& abort) {
     in.end_command(abort.reason, args_before);
+    return false;
+  } catch (const std::bad_alloc&) {
+    // The calculator's own structures (memos, covers, maps) are not held to the
+    // package's limit; the system refusing them ends the command all the same.
+    in.end_command(GBddAbort::MEMORY_LIMIT, args_before);
     return false;
   }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -110,6 +111,22 @@ std::uint64_t restart_resident_peak() {
   std::exit(check_store().empty() ? 0 : 5);
 }
 
+// Gives the process 64 MiB of address space beyond what it maps; exits 0 when
+// the system's limit keeps within them.
+[[noreturn]] void address_space_child() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  unsigned long long kb = 0;
+  char line[256];
+  while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr)
+    if (std::sscanf(line, "VmSize: %llu kB", &kb) == 1) break;
+  if (f != nullptr) std::fclose(f);
+  constexpr std::uint64_t ROOM = std::uint64_t(64) << 20;
+  rlimit as{rlim_t((kb << 10) + ROOM), RLIM_INFINITY};
+  if (setrlimit(RLIMIT_AS, &as) != 0) std::exit(2);
+  std::uint64_t limit = system_memory_limit();
+  std::exit(limit > 0 && limit <= ROOM ? 0 : 3);
+}
+
 } // namespace
 
 // Under each limit, from a store of a few slots, the queens work: what the
@@ -181,4 +198,11 @@ TEST(MemoryLimit, WalkEndedByTheLimitLeavesNoMark) {
   EXPECT_EQ(size(f), 400);
   EXPECT_EQ(unsigned_size(f), 799);
   EXPECT_EQ(check_store(), "");
+}
+
+// The system's limit honours the address space RLIMIT_AS leaves the process.
+TEST(MemoryLimitDeathTest, SystemLimitKeepsWithinTheAddressSpaceLimit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_GT(system_memory_limit(), 0u);
+  EXPECT_EXIT(address_space_child(), testing::ExitedWithCode(0), "");
 }
