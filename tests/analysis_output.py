@@ -6,7 +6,7 @@
 :dot output rendered by Graphviz's dot has one node per diagram node plus the
 leaf, both on standard output and written to a file; :time on puts a time line
 on standard error after each command until :time off; :stats gives every figure
-of the store, in bounds.
+of the store, in bounds, and the memory limit in force.
 """
 import os
 import re
@@ -15,8 +15,9 @@ import sys
 import tempfile
 
 
-def run(program, commands):
-    return subprocess.run([program], input=commands.encode(), capture_output=True, timeout=100)
+def run(program, commands, args=()):
+    return subprocess.run([program, *args], input=commands.encode(), capture_output=True,
+                          timeout=100)
 
 
 def diagram_nodes(dot_text):
@@ -34,14 +35,16 @@ STATS = re.compile(
     r"computed-table entries: (?P<entries>\d+)\n"
     r"computed-table hit rate: \d+\.\d% \((?P<hits>\d+) of (?P<lookups>\d+) lookups\)\n"
     r"collections: (?P<collections>\d+) \(\d+\.\d{3} s\)\n"
-    r"store memory: (?P<store>\d+) kB\n"
-    r"peak memory: (?P<peak>\d+) kB\n")
+    r"store arrays allocated: (?P<store>\d+) kB\n"
+    r"package memory held: (?P<held>\d+) kB \(peak (?P<held_peak>\d+) kB\)\n"
+    r"package memory limit: (?:(?P<limit>\d+) kB|none)\n"
+    r"process peak resident memory: (?P<peak>\d+) kB\n")
 
 
 def parse_stats(text):
     """The figures of one :stats report, from after its "live nodes: "; None if malformed."""
     m = STATS.fullmatch(text)
-    return {k: int(v) for k, v in m.groupdict().items()} if m else None
+    return {k: int(v) if v else None for k, v in m.groupdict().items()} if m else None
 
 
 def main():
@@ -82,6 +85,16 @@ def main():
         if not (after["hits"] <= after["lookups"] and after["lookups"] > 0
                 and after["bytes"] > 0 and after["buckets"] > 0 and after["entries"] > 0):
             failures.append(":stats figures: %r" % after)
+        # Without --max-memory the limit is the system's, and in force.
+        if not (after["store"] <= after["held"] <= after["held_peak"] <= after["limit"]):
+            failures.append(":stats memory figures: %r" % after)
+
+    # An explicit limit is the one shown, and the package holds no more.
+    proc = run(program, "noecho;\nx := #(a, b, c, d, e, f, g, h) <> a.b + c.d;\n:stats;\n",
+               ["--max-memory", "300K"])
+    report = parse_stats(proc.stdout.decode().split("live nodes: ", 1)[-1])
+    if report is None or report["limit"] != 300 or not report["held_peak"] <= 300:
+        failures.append(":stats under --max-memory 300K: %r" % proc.stdout.decode())
 
     for f in failures:
         print(f)

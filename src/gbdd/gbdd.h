@@ -93,6 +93,12 @@ struct GBddStats {
   long collections;
   double collection_seconds;
   long store_bytes; // node array, unique table, serials and computed table
+  // What the package holds against the limit: the store's arrays whole, touched
+  // or not, and the working arrays of the operations; now and at most since the
+  // store was made.
+  long held_bytes;
+  long held_peak_bytes;
+  long limit_bytes; // 0: none
 };
 GBddStats store_stats();
 

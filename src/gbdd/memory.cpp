@@ -702,6 +702,9 @@ GBddStats store_stats() {
   s.collections = memory.gc_count;
   s.collection_seconds = memory.gc_seconds;
   s.store_bytes = static_cast<long>(store_bytes_for(memory.capacity, memory.bucket_mask + 1));
+  s.held_bytes = static_cast<long>(held_bytes);
+  s.held_peak_bytes = static_cast<long>(held_peak);
+  s.limit_bytes = static_cast<long>(limit_bytes);
   return s;
 }
 

@@ -109,9 +109,12 @@ void order_command(Interpreter& in) {
     printf("%zu %s\n", n, names[n]);
 }
 
-// The store's figures, and the peak memory of the whole process.
-void stats_command() {
-  GBddStats st = store_stats();
+// The store's figures, the package's memory and the peak memory of the whole
+// process, each named for what it counts: arrays allocated whole hold pages
+// never touched, which the process's resident memory does not.
+void stats_command(Interpreter& in) {
+  GBddStats st{};
+  if (!guarded(in, [&] { st = store_stats(); })) return; // counting live nodes takes memory
   printf("live nodes: %ld\n", st.live_nodes);
   printf("node slots: %ld\n", st.node_slots);
   printf("bytes per node: %d\n", st.bytes_per_node);
@@ -122,9 +125,16 @@ void stats_command() {
   printf("computed-table hit rate: %.1f%% (%ld of %ld lookups)\n", rate, st.cache_hits,
          st.cache_lookups);
   printf("collections: %ld (%.3f s)\n", st.collections, st.collection_seconds);
-  printf("store memory: %ld kB\n", st.store_bytes / 1024);
+  printf("store arrays allocated: %ld kB\n", st.store_bytes / 1024);
+  printf("package memory held: %ld kB (peak %ld kB)\n", st.held_bytes / 1024,
+         st.held_peak_bytes / 1024);
+  if (st.limit_bytes != 0)
+    printf("package memory limit: %ld kB\n", st.limit_bytes / 1024);
+  else
+    printf("package memory limit: none\n");
   struct rusage usage;
-  if (getrusage(RUSAGE_SELF, &usage) == 0) printf("peak memory: %ld kB\n", usage.ru_maxrss);
+  if (getrusage(RUSAGE_SELF, &usage) == 0)
+    printf("process peak resident memory: %ld kB\n", usage.ru_maxrss);
 }
 
 void time_command(Interpreter& in, int word_symbol) {

@@ -14,7 +14,7 @@ void isop_command(Interpreter& in, ExpPtr tree);
 // file_symbol 0: to standard output.
 void dot_command(Interpreter& in, ExpPtr tree, int file_symbol);
 void order_command(Interpreter& in);
-void stats_command();
+void stats_command(Interpreter& in);
 void time_command(Interpreter& in, int word_symbol);
 void circuit_command(Interpreter& in, int file_symbol);
 void cnf_command(Interpreter& in, int name_symbol, int file_symbol);

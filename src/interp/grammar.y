@@ -103,7 +103,7 @@ command
   | TK_CMD_DOT exp TK_SEMI              { dot_command(in, own($2), 0); YYABORT; }
   | TK_CMD_DOT exp TK_STRING TK_SEMI    { dot_command(in, own($2), $3); YYABORT; }
   | TK_CMD_ORDER TK_SEMI                { order_command(in); YYABORT; }
-  | TK_CMD_STATS TK_SEMI                { stats_command(); YYABORT; }
+  | TK_CMD_STATS TK_SEMI                { stats_command(in); YYABORT; }
   | TK_CMD_TIME ident TK_SEMI           { time_command(in, $2); YYABORT; }
   | TK_CMD_CIRCUIT TK_STRING TK_SEMI    { circuit_command(in, $2); YYABORT; }
   | TK_CMD_CNF ident TK_STRING TK_SEMI  { cnf_command(in, $2, $3); YYABORT; }
