@@ -19,9 +19,9 @@ namespace {
 // Diagrams are walked recursively, as deep as they have variables: each session
 // runs on a thread with the stack the program itself gives its run.
 constexpr std::size_t RUN_STACK_BYTES = std::size_t(1) << 30;
-// Bytes the store and its tables may take per input: a few thousand nodes,
-// past the first growths of the store and room for the diagrams of most
-// command files of the tests. Sessions that build large diagrams are the ones
+// Bytes the package may hold per input: a few thousand nodes, past the first
+// growths of the store and room for the diagrams of most command files of the
+// tests. Sessions that build large diagrams are the ones
 // the engine keeps most of (they reach the most code), and under the
 // sanitizers the package runs some twenty times slower than in the program: on
 // the working corpus, 512 KiB took twice the time of 128 KiB, and 12 MiB let
@@ -103,6 +103,9 @@ void run_session(const std::uint8_t* data, std::size_t size) {
     fflush(stdout);
   }
   fclose(input);
+  // The budget is a bound: what the package held, its working arrays and a
+  // table beside its replacement included, never passed it.
+  if (held_memory_peak() > STORE_BUDGET_BYTES) abort();
   output_left = OUTPUT_BUDGET_BYTES;
   fflush(stdout); // what the stream still holds belongs to the session just ended
   reset_process_state();
