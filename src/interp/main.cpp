@@ -33,7 +33,8 @@ const char USAGE[] = "usage: boolcalc [OPTION]... [FILE]...\n"
                      "      --max-memory SIZE\n"
                      "                       let the diagrams take at most SIZE bytes (a suffix\n"
                      "                       K, M, G or T multiplies by 1024 each step); a\n"
-                     "                       command that would take more ends early\n"
+                     "                       command that would take more ends early; the\n"
+                     "                       default is what the system allows\n"
                      "  --                   end of the options\n";
 
 // The long options without a short form take codes beyond every character.
