@@ -3,6 +3,16 @@
 #include "gbdd/gbdd.h"
 #include "workloads.h"
 
+using gbdd::and_;
+using gbdd::GBdd;
+using gbdd::GBddStats;
+using gbdd::ite;
+using gbdd::or_;
+using gbdd::size;
+using gbdd::store_stats;
+using gbdd::unsigned_size;
+using gbdd::xor_;
+
 namespace {
 
 struct GBddOps {

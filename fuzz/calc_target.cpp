@@ -14,6 +14,17 @@
 #include <stdio.h>
 #include <sys/resource.h>
 
+using gbdd::clear_interrupt;
+using gbdd::held_memory_peak;
+using gbdd::init_module;
+using gbdd::request_interrupt;
+using gbdd::reset_store;
+using gbdd::set_error_handler;
+using gbdd::set_memory_limit;
+using gbdd::set_sop_strings;
+using gbdd::size;
+using gbdd::store_stats;
+
 namespace {
 
 // Diagrams are walked recursively, as deep as they have variables: each session

@@ -19,6 +19,47 @@
 #include <optional>
 #include <string>
 
+using gbdd::and_;
+using gbdd::COMPLEMENT_BIT;
+using gbdd::constrain;
+using gbdd::constrain_td;
+using gbdd::Edge;
+using gbdd::eval_bool;
+using gbdd::exist;
+using gbdd::exist_x2max;
+using gbdd::forall;
+using gbdd::forall_x2max;
+using gbdd::garbage_collect;
+using gbdd::GBdd;
+using gbdd::GBddChain;
+using gbdd::get_mark;
+using gbdd::high_cofactor;
+using gbdd::impl;
+using gbdd::init_module;
+using gbdd::ite;
+using gbdd::ite_var;
+using gbdd::low_cofactor;
+using gbdd::or_;
+using gbdd::put_mark;
+using gbdd::rename;
+using gbdd::RenameFn;
+using gbdd::reset_store;
+using gbdd::restrict;
+using gbdd::set_error_handler;
+using gbdd::shared_size;
+using gbdd::shift;
+using gbdd::size;
+using gbdd::smooth;
+using gbdd::support;
+using gbdd::support_count;
+using gbdd::support_cube;
+using gbdd::support_max;
+using gbdd::test_and;
+using gbdd::test_impl;
+using gbdd::tree_size;
+using gbdd::unsigned_size;
+using gbdd::xor_;
+
 namespace {
 
 constexpr int NVARS = 8;

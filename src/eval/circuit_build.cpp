@@ -1,5 +1,10 @@
 #include "eval/circuit_build.h"
 
+using gbdd::and_;
+using gbdd::GBdd;
+using gbdd::or_;
+using gbdd::xor_;
+
 namespace {
 
 GBdd cover_function(const NetlistGate& g, const std::vector<GBdd>& value) {

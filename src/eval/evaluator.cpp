@@ -8,6 +8,15 @@
 #include <utility>
 #include <vector>
 
+using gbdd::and_;
+using gbdd::exist;
+using gbdd::forall;
+using gbdd::GBdd;
+using gbdd::impl;
+using gbdd::ite;
+using gbdd::or_;
+using gbdd::xor_;
+
 namespace {
 
 // Limits that keep a runaway evaluation from exhausting the C stack: nested

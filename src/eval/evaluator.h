@@ -11,4 +11,4 @@ class IdentTable;
 // undone before it returns. Error messages go to standard output, and the
 // statement then yields the null function. The tree stays the caller's.
 // May collect.
-GBdd evaluate(IdentTable& idents, const ExpNode* node);
+gbdd::GBdd evaluate(IdentTable& idents, const ExpNode* node);

@@ -27,24 +27,24 @@ struct IdentInfo {
 };
 
 struct ConstInfo : IdentInfo {
-  ConstInfo(int symbol_, const GBdd& value_) : IdentInfo(symbol_), value(value_) {}
+  ConstInfo(int symbol_, const gbdd::GBdd& value_) : IdentInfo(symbol_), value(value_) {}
   ConstInfo* as_const() override { return this; }
-  GBdd value;
+  gbdd::GBdd value;
 };
 
 struct ArgInfo : IdentInfo {
-  ArgInfo(int symbol_, const GBdd& var_) : IdentInfo(symbol_), var(var_) {}
+  ArgInfo(int symbol_, const gbdd::GBdd& var_) : IdentInfo(symbol_), var(var_) {}
   ArgInfo* as_arg() override { return this; }
-  GBdd var; // the positive literal; its index is the argument number
+  gbdd::GBdd var; // the positive literal; its index is the argument number
 };
 
 struct VarInfo : IdentInfo {
-  VarInfo(int symbol_, const GBdd& value_) : IdentInfo(symbol_), value(value_) {}
+  VarInfo(int symbol_, const gbdd::GBdd& value_) : IdentInfo(symbol_), value(value_) {}
   VarInfo* as_var() override { return this; }
-  GBdd value; // may be the null function
+  gbdd::GBdd value; // may be the null function
 };
 
-using PredefHandler = GBdd (*)(int count, const GBdd* operands);
+using PredefHandler = gbdd::GBdd (*)(int count, const gbdd::GBdd* operands);
 
 struct PredefFuncInfo : IdentInfo {
   PredefFuncInfo(int symbol_, int arity_, PredefHandler handler_)

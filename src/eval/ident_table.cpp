@@ -3,6 +3,8 @@
 #include "names/messages.h"
 #include "names/symbol_table.h"
 
+using gbdd::GBdd;
+
 IdentTable::IdentTable(const SymbolTable& symbols_) : symbols(symbols_) {}
 
 IdentInfo* IdentTable::record(int symbol) const {

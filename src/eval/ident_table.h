@@ -24,10 +24,10 @@ public:
   // table grows to any symbol number.
   std::unique_ptr<IdentInfo> swap_record(int symbol, std::unique_ptr<IdentInfo> info);
   // Gives a symbol that has no record a constant value; a second definition is fatal.
-  void set_const(int symbol, const GBdd& value);
+  void set_const(int symbol, const gbdd::GBdd& value);
   // Makes a symbol that has no record the next argument and returns its
   // positive literal. May collect.
-  GBdd declare_arg(int symbol);
+  gbdd::GBdd declare_arg(int symbol);
   // Undeclares the arguments numbered count and above, the newest first: a
   // command that was ended early leaves no argument of its own behind.
   void forget_args_from(int count);

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <unordered_map>
 
+using gbdd::and_;
+using gbdd::Edge;
+using gbdd::GBdd;
+using gbdd::ite_var;
+using gbdd::or_;
+
 namespace {
 
 struct PairHash {

@@ -40,8 +40,8 @@ private:
 
 // A prime and irredundant cover of the purely boolean f (the Minato-Morreale
 // construction on the interval [f, f]), memoised on pairs of edges. May collect.
-IsopCover isop(const GBdd& f);
+IsopCover isop(const gbdd::GBdd& f);
 
 // The same construction between a lower bound and an upper bound (lower implies
 // upper); the function the cover denotes lies between them. May collect.
-IsopCover isop(const GBdd& lower, const GBdd& upper, GBdd& denoted);
+IsopCover isop(const gbdd::GBdd& lower, const gbdd::GBdd& upper, gbdd::GBdd& denoted);

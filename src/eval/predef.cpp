@@ -6,6 +6,17 @@
 #include <map>
 #include <utility>
 
+using gbdd::constrain;
+using gbdd::constrain_td;
+using gbdd::Edge;
+using gbdd::GBdd;
+using gbdd::ite;
+using gbdd::LEAF_INDEX;
+using gbdd::restrict;
+using gbdd::support;
+using gbdd::test_and;
+using gbdd::test_impl;
+
 namespace {
 
 const GBdd& truth(bool b) {

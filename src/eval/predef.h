@@ -15,4 +15,4 @@ struct PredefRow {
 extern const PredefRow predef_table[];
 
 // The upper function x such that constrain(f, x) = g, or null when none exists.
-GBdd upcons(const GBdd& f, const GBdd& g);
+gbdd::GBdd upcons(const gbdd::GBdd& f, const gbdd::GBdd& g);

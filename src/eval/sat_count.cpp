@@ -2,6 +2,10 @@
 
 #include <unordered_map>
 
+using gbdd::Edge;
+using gbdd::GBdd;
+using gbdd::TreeCount;
+
 // ---- counting ----------------------------------------------------------------------
 
 namespace {

@@ -9,7 +9,7 @@
 // The number of assignments to the variables 0 to var_count - 1 that make the
 // purely boolean f true. Every variable of f must be below var_count. Linear in
 // the size of f; creates no node.
-TreeCount sat_count(const GBdd& f, int var_count);
+gbdd::TreeCount sat_count(const gbdd::GBdd& f, int var_count);
 
 // One literal of a satisfying assignment: variable `index`, true unless `negative`.
 struct SatLiteral {
@@ -20,4 +20,4 @@ struct SatLiteral {
 // One satisfying assignment of the purely boolean f, as the literals of the
 // path from the root that takes the low branch wherever it does not lead to
 // false; in variable order. Empty when f is true or false (tell them apart by f).
-std::vector<SatLiteral> sat_path(const GBdd& f);
+std::vector<SatLiteral> sat_path(const gbdd::GBdd& f);

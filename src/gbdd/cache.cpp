@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace gbdd {
+
 std::uint64_t cache_lookups;
 std::uint64_t cache_hits;
 
@@ -66,3 +68,5 @@ std::uint64_t cache_entries() {
 std::uint64_t cache_bytes() {
   return cache_entries() * sizeof(CacheEntry);
 }
+
+} // namespace gbdd

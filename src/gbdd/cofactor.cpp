@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <utility>
 
+namespace gbdd {
+
 namespace {
 
 Edge rec_cofactor(Edge f, Edge c, int op);
@@ -208,3 +210,5 @@ GBdd ite_var(int i, const GBdd& g, const GBdd& h) {
   if (g.edge == 0 || h.edge == 0) return GBdd::NULL_();
   return GBdd(rec_ite_var(i, g.edge, h.edge));
 }
+
+} // namespace gbdd

@@ -10,6 +10,8 @@
 
 #include <utility>
 
+namespace gbdd {
+
 // Conjunction of two purely boolean edges. May collect.
 Edge rec_and(Edge a, Edge b) {
   if (a == TRUE_EDGE) return b;
@@ -29,7 +31,7 @@ Edge rec_and(Edge a, Edge b) {
   Edge hb = high_at(b, top);
   prefetch_pair(ha, hb, OP_AND); // loads while the low side is worked out
   Root low(rec_and(low_at(a, top), low_at(b, top)));
-  Root high(rec_and(ha, hb)); // low stays rooted meanwhile
+  Root high(rec_and(ha, hb));                  // low stays rooted meanwhile
   Edge r = get_node(top, high.edge, low.edge); // may collect
   cache_put(a, b, OP_AND, r);
   return r;
@@ -166,3 +168,5 @@ GBdd smooth(const GBdd& f, int v) {
   }
   return GBdd(rec_smooth(f.edge, v));
 }
+
+} // namespace gbdd

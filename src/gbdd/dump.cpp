@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace gbdd {
+
 namespace {
 
 void rec_print_tree(Edge e, int depth, FILE* out, LeafPrinter p) {
@@ -135,3 +137,5 @@ void print_table(const GBdd& f) {
   std::printf("\n");
   dump_node(id_of(f.edge), seen);
 }
+
+} // namespace gbdd

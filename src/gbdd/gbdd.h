@@ -7,11 +7,16 @@
 // results of the operations under way; a node survives a collection exactly when a root reaches
 // it, except the boolean leaf (the node of TRUE_ and FALSE_), which lives for the whole run. Two
 // handles denote the same function exactly when their edges are equal.
+//
+// Every public name lives in namespace gbdd, so that short names such as size, hash and
+// rename meet no name of the C library or of a program that uses the package.
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+namespace gbdd {
 
 using Edge = std::uintptr_t;
 
@@ -232,3 +237,5 @@ void print_sop_line(const GBdd& f, FILE* out, VarNameFn name);
 void print_sop_line(const GBdd& f, FILE* out, const char* const* names);
 void print_sop_line(const GBdd& f);
 void print_sop_line(const GBdd& f, FILE* out, const char* const* names, int count);
+
+} // namespace gbdd

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace gbdd {
+
 // ---- nodes and edges ------------------------------------------------------------------
 // Nodes live in one growable array and are named by their slot number. An edge is
 // the slot number shifted left by two with COMPLEMENT_BIT and BOOLEAN_BIT below it,
@@ -361,3 +363,5 @@ Edge rec_smooth(Edge f, int v);
 Edge rec_or(Edge a, Edge b); // the complement of rec_and on the complements
 // Edge of ite(x_i, g, h), g and h rooted by the caller. May collect.
 Edge rec_ite_var(int i, Edge g, Edge h);
+
+} // namespace gbdd

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace gbdd {
+
 namespace {
 
 // Inserts h right after alive_head: the list runs from the newest handle to the oldest.
@@ -46,7 +48,7 @@ bool GBdd::is_leaf() const {
 }
 
 int GBdd::top_index() const {
-  return edge == 0 ? LEAF_INDEX : ::top_index(edge);
+  return edge == 0 ? LEAF_INDEX : gbdd::top_index(edge);
 }
 
 std::uintptr_t GBdd::leaf_value() const {
@@ -73,7 +75,7 @@ std::uintptr_t GBdd::eval(int (*assign)(int)) const {
   if (edge == 0) return 0;
   Edge e = edge;
   while (!is_leaf_edge(e))
-    e = assign(::top_index(e)) != 0 ? high_of(e) : low_of(e);
+    e = assign(gbdd::top_index(e)) != 0 ? high_of(e) : low_of(e);
   GBdd leaf_reached(e);
   return leaf_reached.leaf_value();
 }
@@ -122,3 +124,5 @@ GBdd GBdd::negated_variable(int i) {
 GBdd GBdd::leaf(std::uintptr_t v) {
   return GBdd(get_leaf(v));
 }
+
+} // namespace gbdd

@@ -32,6 +32,8 @@
 #include <sys/mman.h>
 #include <vector>
 
+namespace gbdd {
+
 // ---- package-wide state, in build order --------------------------------------------
 // ORDER: alive_head before everything else: constant-initialised, so it is linked
 // to itself before any static initialiser of the program runs.
@@ -748,3 +750,5 @@ bool interrupt_requested() {
 void set_memory_limit(std::uint64_t bytes) {
   limit_bytes = bytes;
 }
+
+} // namespace gbdd

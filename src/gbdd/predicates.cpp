@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <utility>
 
+namespace gbdd {
+
 namespace {
 
 // Pairs met so far in one test. Both tests stop at their first decisive pair,
@@ -125,3 +127,5 @@ unsigned hash_mod(const GBdd& f, unsigned n) {
   Edge x = (w & (COMPLEMENT_BIT | BOOLEAN_BIT)) != 0 ? w : w >> 2;
   return static_cast<unsigned>(x % n);
 }
+
+} // namespace gbdd

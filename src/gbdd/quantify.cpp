@@ -11,6 +11,8 @@
 #include "gbdd/gbdd.h"
 #include "gbdd/gbdd_internal.h"
 
+namespace gbdd {
+
 namespace {
 
 // f with the variables of the set quantified universally. The set is the chain
@@ -115,3 +117,5 @@ GBdd exist_x2max(int i, const GBdd& f) {
   }
   return GBdd(negate(rec_forall_x2max(i, negate(f.edge))));
 }
+
+} // namespace gbdd

@@ -7,6 +7,8 @@
 #include "gbdd/gbdd.h"
 #include "gbdd/gbdd_internal.h"
 
+namespace gbdd {
+
 namespace {
 
 // One call of rename: the mapping, and a stamp drawn for the call that keys its
@@ -76,3 +78,5 @@ GBdd shift(const GBdd& f, int d) {
   if (f.edge == 0) return GBdd::NULL_();
   return GBdd(rec_shift(f.edge, d));
 }
+
+} // namespace gbdd

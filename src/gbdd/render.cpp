@@ -6,6 +6,8 @@
 #include <climits>
 #include <string>
 
+namespace gbdd {
+
 namespace {
 
 // The eight rendering strings; set_sop_strings stores the pointers, not copies.
@@ -154,3 +156,5 @@ void print_sop_line(const GBdd& f, FILE* out, const char* const* names, int coun
 void print_sop_line(const GBdd& f) {
   print_sop_line(f, stdout, default_var_name);
 }
+
+} // namespace gbdd

@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdlib>
 
+namespace gbdd {
+
 namespace {
 
 void exit_on_error() {
@@ -80,3 +82,5 @@ void check_alive_list(const GBdd* ref) {
     p = p->next;
   } while (p != &alive_head);
 }
+
+} // namespace gbdd

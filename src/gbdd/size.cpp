@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace gbdd {
+
 // ---- TreeCount ---------------------------------------------------------------------
 
 TreeCount::TreeCount(std::uint64_t v) {
@@ -244,3 +246,5 @@ void put_mark(const GBdd& f, int key, int value) {
   }
   marks[mark_slot(f.edge)] = Mark{key, value};
 }
+
+} // namespace gbdd

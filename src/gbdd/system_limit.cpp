@@ -9,6 +9,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace gbdd {
+
 namespace {
 
 // The first number of the file, or 0 when it cannot be read or holds "max".
@@ -91,3 +93,5 @@ std::uint64_t system_memory_limit() {
   }
   return least;
 }
+
+} // namespace gbdd

@@ -16,6 +16,10 @@
 #include <sys/resource.h>
 #include <vector>
 
+using gbdd::GBdd;
+using gbdd::GBddStats;
+using gbdd::store_stats;
+
 namespace {
 
 // Ended by a null entry.

@@ -20,6 +20,8 @@
 #include <unordered_map>
 #include <vector>
 
+using gbdd::GBdd;
+
 namespace {
 
 bool is_identifier_start(char c) {

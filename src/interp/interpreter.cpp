@@ -11,6 +11,12 @@
 #include <string>
 #include <unistd.h>
 
+using gbdd::clear_interrupt;
+using gbdd::GBdd;
+using gbdd::GBddAbort;
+using gbdd::memory_limit;
+using gbdd::size;
+
 namespace {
 // The symbol store keeps its texts' addresses in segments: the first holds
 // this many, each later one twice as many as the one before.

@@ -53,7 +53,7 @@ public:
   // declared. An interrupt abandons the whole command typed at the prompt,
   // with any command file it runs; the memory limit ends only the innermost
   // command.
-  void end_command(GBddAbort::Reason reason, int arg_count_before);
+  void end_command(gbdd::GBddAbort::Reason reason, int arg_count_before);
 
   // ORDER: the symbol store comes first, so that it outlives the table that
   // names through it (whose records hold handles) and the lexer that interns

@@ -10,6 +10,9 @@
 #include <readline/readline.h>
 #include <unistd.h>
 
+using gbdd::clear_interrupt;
+using gbdd::request_interrupt;
+
 namespace {
 
 constexpr char COMMAND_PROMPT[] = ">>";

@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+using gbdd::set_error_handler;
+using gbdd::set_memory_limit;
+using gbdd::shift;
+using gbdd::system_memory_limit;
+
 namespace {
 
 // Diagrams are walked recursively, as deep as they have variables, and a user

@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+using gbdd::GBdd;
+using gbdd::GBddAbort;
+using gbdd::size;
+using gbdd::tree_size;
+using gbdd::unsigned_size;
+
 namespace {
 
 // Above this many nodes an interactive run asks before printing.

@@ -19,7 +19,7 @@ bool guarded(Interpreter& in, const std::function<void()>& work);
 // Evaluates a command's expression under the guard and runs work on its value;
 // a null value prints "null" instead, whatever echo says. The tree goes once
 // evaluated.
-void with_value(Interpreter& in, ExpPtr& tree, const std::function<void(const GBdd&)>& work);
+void with_value(Interpreter& in, ExpPtr& tree, const std::function<void(const gbdd::GBdd&)>& work);
 
 // Whether f, or what a command prints of it, may be printed. An interactive
 // run asks first before a diagram of more than 500 nodes or, for a smaller
@@ -27,7 +27,8 @@ void with_value(Interpreter& in, ExpPtr& tree, const std::function<void(const GB
 // number of terms the output holds, counted no further than limit (null for
 // an output that is no list of terms). Other runs, and the null function,
 // print without asking. May collect.
-bool may_print(Interpreter& in, const GBdd& f, const std::function<long(long limit)>& count_terms);
+bool may_print(Interpreter& in, const gbdd::GBdd& f,
+               const std::function<long(long limit)>& count_terms);
 
 enum SizeMeasure { SIZE_NODES, SIZE_TREE, SIZE_UNSIGNED };
 

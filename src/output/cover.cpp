@@ -2,6 +2,9 @@
 
 #include "gbdd/gbdd.h"
 
+using gbdd::GBddAbort;
+using gbdd::interrupt_requested;
+
 namespace {
 
 void write_terms(FILE* out, const IsopCover& cover, bool as_clauses, const char* const* names) {

@@ -5,6 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
+using gbdd::COMPLEMENT_BIT;
+using gbdd::Edge;
+using gbdd::GBdd;
+
 namespace {
 
 // Text fit for a quoted DOT string.

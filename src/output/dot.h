@@ -11,4 +11,4 @@
 // with the complement bit ends in an open circle, the root's included. Nodes of
 // one variable share a rank, the ranks in variable order, each named at the left.
 // Graph nodes of the diagram are called n0 (the leaf), n1, n2, ...
-void write_dot(FILE* out, const GBdd& f, const char* const* names);
+void write_dot(FILE* out, const gbdd::GBdd& f, const char* const* names);

@@ -3,6 +3,13 @@
 #include <climits>
 #include <string>
 
+using gbdd::and_;
+using gbdd::GBdd;
+using gbdd::GBddAbort;
+using gbdd::interrupt_requested;
+using gbdd::restrict;
+using gbdd::xor_;
+
 namespace {
 
 // The texts a form is written with; the sum-of-products walk writes every

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+using gbdd::and_;
+using gbdd::GBdd;
+using gbdd::or_;
+
 namespace {
 
 TEST(Dimacs, ClausesCrossLinesAndBuildTheirConjunction) {

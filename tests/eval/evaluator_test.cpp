@@ -8,6 +8,9 @@
 #include <random>
 #include <string>
 
+using gbdd::eval_bool;
+using gbdd::GBdd;
+
 namespace {
 
 // Functions of the four arguments a, b, c, d as 16-bit truth tables: bit i is

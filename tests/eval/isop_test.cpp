@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+using gbdd::and_;
+using gbdd::GBdd;
+using gbdd::or_;
+using gbdd::test_impl;
+using gbdd::xor_;
+
 namespace {
 
 GBdd product(const std::vector<int>& literals) {

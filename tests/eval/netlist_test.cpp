@@ -5,6 +5,11 @@
 #include <sstream>
 #include <string>
 
+using gbdd::and_;
+using gbdd::GBdd;
+using gbdd::or_;
+using gbdd::xor_;
+
 namespace {
 
 // Inputs 1 2 3 6 7, outputs 22 23; gate 23 is listed before the gates it reads.

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using gbdd::and_;
+using gbdd::GBdd;
+using gbdd::is_false;
+using gbdd::test_impl;
+
 namespace {
 
 TEST(SatCount, CountsEqualTheTablesOnRandomFunctions) {

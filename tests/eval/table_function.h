@@ -11,10 +11,10 @@ using Table = std::bitset<256>;
 
 // The function of the table over variables var to n - 1, the lower variables
 // fixed by `offset` (the table index of the assignment so far).
-inline GBdd from_table(const Table& t, int n, int var = 0, int offset = 0) {
-  if (var == n) return t[offset] ? GBdd::TRUE_() : GBdd::FALSE_();
-  GBdd low = from_table(t, n, var + 1, offset);
-  GBdd high = from_table(t, n, var + 1, offset | 1 << var);
+inline gbdd::GBdd from_table(const Table& t, int n, int var = 0, int offset = 0) {
+  if (var == n) return t[offset] ? gbdd::GBdd::TRUE_() : gbdd::GBdd::FALSE_();
+  gbdd::GBdd low = from_table(t, n, var + 1, offset);
+  gbdd::GBdd high = from_table(t, n, var + 1, offset | 1 << var);
   return ite_var(var, high, low);
 }
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace gbdd {
+
 using Cofactor = GBddTest;
 
 TEST_F(Cofactor, ResultsAgreeWithFWhereTheCareSetHolds) {
@@ -138,3 +140,5 @@ TEST_F(Cofactor, AStampThatComesRoundAgainFindsNoOldEntry) {
   EXPECT_EQ(low_cofactor(f, 1), GBdd::FALSE_());
   EXPECT_EQ(high_cofactor(f, 1), GBdd::variable(0));
 }
+
+} // namespace gbdd

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+namespace gbdd {
+
 namespace {
 
 constexpr int N = 6;
@@ -60,3 +62,5 @@ TEST_F(Collection, RandomOperationsSurviveForcedCollections) {
     }
   }
 }
+
+} // namespace gbdd

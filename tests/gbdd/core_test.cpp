@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace gbdd {
+
 using Core = GBddTest;
 
 TEST_F(Core, EqualTablesGiveEqualEdgesAndDifferentTablesDifferentEdges) {
@@ -133,3 +135,5 @@ TEST_F(Core, DeepChainsStayWithinTheStack) {
   EXPECT_EQ(smooth(conj, 19999), smooth(conj, 19999));
   EXPECT_EQ(smooth(parity, 19999), GBdd::TRUE_());
 }
+
+} // namespace gbdd

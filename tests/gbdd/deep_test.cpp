@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+namespace gbdd {
+
 namespace {
 
 constexpr int DEPTH = 20000; // variables a calculator run may declare
@@ -48,3 +50,5 @@ TEST_F(Deep, EveryOperationRecursesThroughTwentyThousandVariables) {
   print_sop(disj, sink, default_var_name);
   std::fclose(sink);
 }
+
+} // namespace gbdd

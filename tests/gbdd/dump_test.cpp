@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace gbdd {
+
 namespace {
 
 std::string written(const std::function<void(FILE*)>& dump) {
@@ -117,3 +119,5 @@ TEST_F(Dump, SerialsKeepTheirHighPartAcrossTwoToTheThirtyTwo) {
   EXPECT_EQ(serial_of(id_of(many.back().edge)), base + many.size());
   EXPECT_EQ(table(before).substr(0, 12), "\n4294967295 ");
 }
+
+} // namespace gbdd

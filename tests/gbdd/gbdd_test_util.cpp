@@ -9,6 +9,8 @@
 #include <tuple>
 #include <unordered_set>
 
+namespace gbdd {
+
 Table table_mask(int nvars) {
   int rows = 1 << nvars;
   return rows == 64 ? ~Table(0) : (Table(1) << rows) - 1;
@@ -207,3 +209,5 @@ GBdd parity(int first, int count) {
     p = xor_(GBdd::variable(k), p);
   return p;
 }
+
+} // namespace gbdd

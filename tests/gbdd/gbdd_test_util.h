@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace gbdd {
+
 // A function of up to 6 variables as a truth table: bit a is its value under
 // assignment a, where variable k has the value of bit k of a.
 using Table = std::uint64_t;
@@ -66,3 +68,5 @@ protected:
     check_alive_list(nullptr);
   }
 };
+
+} // namespace gbdd

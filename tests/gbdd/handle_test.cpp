@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace gbdd {
+
 using Handle = GBddTest;
 
 TEST_F(Handle, DefaultHandleIsTheNullFunction) {
@@ -165,3 +167,5 @@ TEST(Report, BrokenAliveListIsReported) {
   }
   a.pred = saved;
 }
+
+} // namespace gbdd

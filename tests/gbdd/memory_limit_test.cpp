@@ -10,6 +10,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+namespace gbdd {
+
 namespace {
 
 // The process's resident high-water mark (VmHWM), in bytes.
@@ -206,3 +208,5 @@ TEST(MemoryLimitDeathTest, SystemLimitKeepsWithinTheAddressSpaceLimit) {
   EXPECT_GT(system_memory_limit(), 0u);
   EXPECT_EXIT(address_space_child(), testing::ExitedWithCode(0), "");
 }
+
+} // namespace gbdd

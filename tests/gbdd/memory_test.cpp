@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace gbdd {
+
 using Memory = GBddTest;
 
 namespace {
@@ -232,3 +234,5 @@ TEST(MemoryInit, SecondInitModuleFailsOnceNodesExist) {
   EXPECT_EQ(ErrorRecorder::calls, 1);
   EXPECT_EQ(slot_count(), slots);
 }
+
+} // namespace gbdd

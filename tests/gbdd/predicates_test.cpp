@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+namespace gbdd {
+
 namespace {
 
 int only_three(int i) {
@@ -107,3 +109,5 @@ TEST_F(Predicates, OperandsThatAreNotPurelyBooleanAreRejected) {
     EXPECT_TRUE(failed) << c.message;
   }
 }
+
+} // namespace gbdd

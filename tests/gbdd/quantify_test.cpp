@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+namespace gbdd {
+
 using Quantify = GBddTest;
 
 TEST_F(Quantify, AllFormsAgreeWithTruthTables) {
@@ -137,3 +139,5 @@ TEST_F(Quantify, FunctionOperandMustBePurelyBoolean) {
     EXPECT_EQ(r, GBdd::NULL_()) << c.message;
   }
 }
+
+} // namespace gbdd

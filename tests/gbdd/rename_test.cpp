@@ -7,6 +7,8 @@
 #include <random>
 #include <utility>
 
+namespace gbdd {
+
 namespace {
 
 int calls;
@@ -125,3 +127,5 @@ TEST_F(Rename, NegativeIndicesAreReported) {
       testing::ExitedWithCode(1),
       "^Internal Error :\nGBdd::rec_rename : the rename produces negative index\n$");
 }
+
+} // namespace gbdd

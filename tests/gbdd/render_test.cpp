@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace gbdd {
+
 namespace {
 
 // What a rendering writes to its stream.
@@ -162,3 +164,5 @@ TEST_F(Render, OnlyPurelyBooleanFunctionsCanBeRendered) {
   EXPECT_EQ(err, "Internal Error :\nGBdd and:: operands must be purely boolean gbdds\n");
   EXPECT_EQ(text, "");
 }
+
+} // namespace gbdd

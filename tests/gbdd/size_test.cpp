@@ -7,6 +7,8 @@
 #include <set>
 #include <utility>
 
+namespace gbdd {
+
 namespace {
 
 // Brute-force measures, by walking the diagram with ordinary sets.
@@ -172,3 +174,5 @@ TEST_F(Size, MarksOnLeavesAreReported) {
             "Internal Error :\nGBdd put_mark:: cannot be called on leafs\n");
   EXPECT_EQ(ErrorRecorder::calls, 2);
 }
+
+} // namespace gbdd

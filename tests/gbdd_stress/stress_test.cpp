@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <random>
 
+namespace gbdd {
+
 namespace {
 
 constexpr int N = 5; // variables of the random functions
@@ -124,8 +126,10 @@ TEST_F(Stress, RenamingSurvivesCollectionsInsideItsRecursion) {
 
 } // namespace
 
+} // namespace gbdd
+
 int main(int argc, char** argv) {
-  if (!init_module(4)) return 1; // before any node exists
+  if (!gbdd::init_module(4)) return 1; // before any node exists
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

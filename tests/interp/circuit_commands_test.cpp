@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+using gbdd::garbage_collect;
+using gbdd::GBdd;
+using gbdd::request_interrupt;
+
 namespace {
 
 struct Case {

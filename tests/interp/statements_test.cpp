@@ -6,6 +6,10 @@
 #include <new>
 #include <string>
 
+using gbdd::GBddAbort;
+using gbdd::memory_limit;
+using gbdd::set_memory_limit;
+
 // A command ends with the limit message whether the package's limit ended it
 // or the system refused the calculator's own memory; the limit is shown as the
 // user wrote it, or, when the program chose it, in whole mebibytes rounded down.

@@ -5,6 +5,10 @@
 #include <regex>
 #include <string>
 
+using gbdd::and_;
+using gbdd::GBdd;
+using gbdd::size;
+
 namespace {
 
 std::string dot_text(const GBdd& f) {

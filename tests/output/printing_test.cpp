@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+using gbdd::and_;
+using gbdd::GBdd;
+using gbdd::xor_;
+
 namespace {
 
 // What print_result writes for f.

@@ -29,6 +29,11 @@
 #include <random>
 #include <string>
 
+using gbdd::garbage_collect;
+using gbdd::GBddStats;
+using gbdd::live_node_count;
+using gbdd::store_stats;
+
 namespace {
 
 constexpr int ARGS = 10;
@@ -191,7 +196,8 @@ long stack_rss_kib() {
   long kib = 0;
   while (smaps && fgets(line, sizeof line, smaps.get())) {
     unsigned long from, to;
-    if (std::sscanf(line, "%lx-%lx ", &from, &to) == 2 && std::strchr(line, '-') < std::strchr(line, ' '))
+    if (std::sscanf(line, "%lx-%lx ", &from, &to) == 2 &&
+        std::strchr(line, '-') < std::strchr(line, ' '))
       inside = from <= address && address < to;
     long k;
     if (inside && std::sscanf(line, "Rss: %ld", &k) == 1) kib += k;
