@@ -228,9 +228,11 @@ template <class T> struct CountedAllocator {
     if (p == nullptr) memory_exhausted();
     return static_cast<T*>(p);
   }
+  // The bytes are given back before the block: the other order makes GCC 12 take
+  // the size, worked out from the freed pointers, for a use after free.
   void deallocate(T* p, std::size_t n) {
-    ::operator delete(p);
     release_bytes(n * sizeof(T));
+    ::operator delete(p);
   }
   template <class U> bool operator==(const CountedAllocator<U>&) const { return true; }
 };
