@@ -212,8 +212,15 @@ void unmap_table(void* p, std::size_t bytes);
 // one freed. The tables count themselves in map_table and its kin.
 void charge_bytes(std::size_t bytes);
 void release_bytes(std::size_t bytes);
-// Bytes a table of `bytes` holds: a mapped table holds whole pages.
+// Bytes a table of `bytes` holds: a mapped table holds whole pages, a block of the
+// heap its header and rounding too.
 std::uint64_t table_cost(std::size_t bytes);
+// The memory of a table or a working array, zero-filled and not counted: from
+// the heap when small, mapped when large. A large block given back leaves the
+// process at once, where the heap would keep it resident for later requests,
+// beyond what the package counts as held.
+void* raw_block(std::size_t bytes);
+void free_raw_block(void* p, std::size_t bytes);
 
 // Allocator of the package's working arrays that grow with the store (stacks
 // and lists of the walks, per-call maps): their memory counts toward the limit.
@@ -223,16 +230,14 @@ template <class T> struct CountedAllocator {
   CountedAllocator() = default;
   template <class U> CountedAllocator(const CountedAllocator<U>&) {}
   T* allocate(std::size_t n) {
-    charge_bytes(n * sizeof(T));
-    void* p = ::operator new(n * sizeof(T), std::nothrow);
-    if (p == nullptr) memory_exhausted();
-    return static_cast<T*>(p);
+    charge_bytes(table_cost(n * sizeof(T)));
+    return static_cast<T*>(raw_block(n * sizeof(T)));
   }
   // The bytes are given back before the block: the other order makes GCC 12 take
   // the size, worked out from the freed pointers, for a use after free.
   void deallocate(T* p, std::size_t n) {
-    release_bytes(n * sizeof(T));
-    ::operator delete(p);
+    release_bytes(table_cost(n * sizeof(T)));
+    free_raw_block(p, n * sizeof(T));
   }
   template <class U> bool operator==(const CountedAllocator<U>&) const { return true; }
 };

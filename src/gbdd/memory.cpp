@@ -104,21 +104,37 @@ void release_bytes(std::size_t bytes) {
 
 std::uint64_t table_cost(std::size_t bytes) {
   if (bytes == 0) return 0;
-  return bytes <= SMALL_TABLE ? bytes : mapped_size(bytes);
+  if (bytes > SMALL_TABLE) return mapped_size(bytes);
+  // A block from the heap takes its size, a header word, rounded up to sixteen
+  // bytes and never less than thirty-two: the heap's own figure, so that a
+  // working array of many small blocks is counted for what it really takes.
+  return std::max<std::size_t>(32, (bytes + 8 + 15) / 16 * 16);
+}
+
+void* raw_block(std::size_t bytes) {
+  if (bytes == 0) return nullptr;
+  if (bytes <= SMALL_TABLE) {
+    void* p = std::calloc(1, bytes);
+    if (p == nullptr) memory_exhausted();
+    return p;
+  }
+  void* p = mmap(nullptr, mapped_size(bytes), PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) memory_exhausted();
+  return p;
+}
+
+void free_raw_block(void* p, std::size_t bytes) {
+  if (p == nullptr) return;
+  if (bytes <= SMALL_TABLE)
+    std::free(p);
+  else
+    munmap(p, mapped_size(bytes));
 }
 
 void* map_table(std::size_t bytes) {
-  if (bytes == 0) return nullptr;
-  void* p;
-  if (bytes <= SMALL_TABLE) {
-    p = std::calloc(1, bytes);
-    if (p == nullptr) memory_exhausted();
-  } else {
-    p = mmap(nullptr, mapped_size(bytes), PROT_READ | PROT_WRITE,
-             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) memory_exhausted();
-    advise_huge(p, bytes);
-  }
+  void* p = raw_block(bytes);
+  advise_huge(p, bytes);
   count_bytes(table_cost(bytes));
   return p;
 }
@@ -142,10 +158,7 @@ void* remap_table(void* p, std::size_t old_bytes, std::size_t new_bytes) {
 
 void unmap_table(void* p, std::size_t bytes) {
   if (p == nullptr) return;
-  if (bytes <= SMALL_TABLE)
-    std::free(p);
-  else
-    munmap(p, mapped_size(bytes));
+  free_raw_block(p, bytes);
   release_bytes(table_cost(bytes));
 }
 

@@ -7,6 +7,7 @@
 #include "gbdd/gbdd_internal.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -21,16 +22,26 @@ TreeCount::TreeCount(std::uint64_t v) {
   }
 }
 
-TreeCount& TreeCount::operator+=(const TreeCount& o) {
-  if (limbs.size() < o.limbs.size()) limbs.resize(o.limbs.size(), 0);
+namespace {
+
+// a += b on little-endian base-2^32 digits without leading zeros; shared by
+// TreeCount and the counted digits of tree_size's memo.
+template <class Digits, class Other> void add_digits(Digits& a, const Other& b) {
+  if (a.size() < b.size()) a.resize(b.size(), 0);
   std::uint64_t carry = 0;
-  for (std::size_t k = 0; k < limbs.size(); k++) {
-    std::uint64_t sum = carry + limbs[k] + (k < o.limbs.size() ? o.limbs[k] : 0);
-    limbs[k] = static_cast<std::uint32_t>(sum);
+  for (std::size_t k = 0; k < a.size(); k++) {
+    std::uint64_t sum = carry + a[k] + (k < b.size() ? b[k] : 0);
+    a[k] = static_cast<std::uint32_t>(sum);
     carry = sum >> 32;
-    if (carry == 0 && k >= o.limbs.size()) break;
+    if (carry == 0 && k >= b.size()) break;
   }
-  if (carry != 0) limbs.push_back(static_cast<std::uint32_t>(carry));
+  if (carry != 0) a.push_back(static_cast<std::uint32_t>(carry));
+}
+
+} // namespace
+
+TreeCount& TreeCount::operator+=(const TreeCount& o) {
+  add_digits(limbs, o.limbs);
   return *this;
 }
 
@@ -91,25 +102,28 @@ int shared_size(const GBddChain* chain) {
 namespace {
 
 // The count of a node does not depend on the polarity that reaches it, so each
-// node is counted once and its count reused on every path.
-using TreeCounts = std::unordered_map<NodeId, TreeCount, std::hash<NodeId>, std::equal_to<NodeId>,
-                                      CountedAllocator<std::pair<const NodeId, TreeCount>>>;
+// node is counted once and its count reused on every path. The digits of every
+// count are held to the memory limit like the map itself: a count per node is
+// memory that grows with the diagram.
+using Digits = CountedVector<std::uint32_t>;
+using TreeCounts = std::unordered_map<NodeId, Digits, std::hash<NodeId>, std::equal_to<NodeId>,
+                                      CountedAllocator<std::pair<const NodeId, Digits>>>;
 
-// The entry of n, added with count 0 when n is new; kept out of the recursive frames.
-TreeCount* tree_count_entry(TreeCounts& counts, NodeId n, bool& fresh) {
+// The entry of n, added empty (count 0) when n is new; kept out of the recursive frames.
+Digits* tree_count_entry(TreeCounts& counts, NodeId n, bool& fresh) {
   auto [entry, added] = counts.try_emplace(n);
   fresh = added;
   return &entry->second;
 }
 
 // Entries of an unordered_map never move, so the count is summed in place.
-const TreeCount& rec_tree_size(NodeId n, TreeCounts& counts) {
+const Digits& rec_tree_size(NodeId n, TreeCounts& counts) {
   bool fresh;
-  TreeCount* c = tree_count_entry(counts, n, fresh);
+  Digits* c = tree_count_entry(counts, n, fresh);
   if (!fresh || node_at(n)->index == LEAF_INDEX) return *c;
-  *c += rec_tree_size(id_of(node_at(n)->low), counts);
-  *c += rec_tree_size(id_of(node_at(n)->high), counts);
-  *c += TreeCount(1);
+  add_digits(*c, rec_tree_size(id_of(node_at(n)->low), counts));
+  add_digits(*c, rec_tree_size(id_of(node_at(n)->high), counts));
+  add_digits(*c, std::array<std::uint32_t, 1>{1});
   return *c;
 }
 
@@ -142,7 +156,13 @@ int unsigned_size(const GBdd& f) {
 TreeCount tree_size(const GBdd& f) {
   if (f.is_leaf()) return TreeCount(0);
   TreeCounts counts;
-  return rec_tree_size(id_of(f.edge), counts);
+  const Digits& digits = rec_tree_size(id_of(f.edge), counts);
+  TreeCount total;
+  for (std::size_t k = digits.size(); k-- > 0;) {
+    total.shift_left(32);
+    total += TreeCount(digits[k]);
+  }
+  return total;
 }
 
 // ---- support -------------------------------------------------------------------------

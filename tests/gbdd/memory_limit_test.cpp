@@ -58,6 +58,12 @@ void run_children_without_allocator_records() {
   setenv("ASAN_OPTIONS", options.c_str(), 1);
 }
 
+// The largest board of the sweep: sanitized builds are slow, and there the
+// small boards already bind every limit up to a megabyte or so.
+#ifndef LIMIT_SWEEP_LARGEST_QUEENS
+#define LIMIT_SWEEP_LARGEST_QUEENS 8
+#endif
+
 constexpr std::uint64_t SMALLEST_LIMIT = 4 << 10;
 // The kernel counts a process's resident pages in per-thread batches of 64
 // page faults, so two readings of the same memory may differ by 64 pages.
@@ -67,7 +73,7 @@ constexpr std::uint64_t RESIDENT_READING_SLACK = 64 * 4096;
 // of size over what was built. Exits 2 to 4 on a wrong answer or a wrong abort.
 void queens_under_limit(std::uint64_t limit) {
   set_memory_limit(limit);
-  for (int n = 4; n <= 8; n++) {
+  for (int n = 4; n <= LIMIT_SWEEP_LARGEST_QUEENS; n++) {
     try {
       GBdd q = queens(n);
       GBdd pair = and_(q, GBdd::variable(0));
