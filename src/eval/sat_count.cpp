@@ -64,3 +64,29 @@ std::vector<SatLiteral> sat_path(const GBdd& f) {
   }
   return path;
 }
+
+// ---- listing -----------------------------------------------------------------------
+
+namespace {
+
+// The walk below g, whose path from the root is in path.
+bool rec_sat_cubes(const GBdd& g, std::vector<SatLiteral>& path,
+                   const std::function<bool(const std::vector<SatLiteral>&)>& visit) {
+  if (g == GBdd::FALSE_()) return true;
+  if (g == GBdd::TRUE_()) return visit(path);
+  int top = g.top_index();
+  path.push_back({top, true});
+  if (!rec_sat_cubes(g.low(), path, visit)) return false;
+  path.back().negative = false;
+  if (!rec_sat_cubes(g.high(), path, visit)) return false;
+  path.pop_back();
+  return true;
+}
+
+} // namespace
+
+bool for_each_sat_cube(const GBdd& f,
+                       const std::function<bool(const std::vector<SatLiteral>&)>& visit) {
+  std::vector<SatLiteral> path;
+  return rec_sat_cubes(f, path, visit);
+}

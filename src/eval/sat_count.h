@@ -1,8 +1,9 @@
 #pragma once
-// Counting and picking the satisfying assignments of a function.
+// Counting, picking and listing the satisfying assignments of a function.
 
 #include "gbdd/gbdd.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,12 @@ struct SatLiteral {
 // path from the root that takes the low branch wherever it does not lead to
 // false; in variable order. Empty when f is true or false (tell them apart by f).
 std::vector<SatLiteral> sat_path(const gbdd::GBdd& f);
+
+// Calls visit on each path from the root of the purely boolean f to true, low
+// branch before high: the literals of the path, in variable order from the
+// top. The paths are disjoint cubes whose sum is f; true has one, the empty
+// cube, and false none. visit returns false to end the walk early; the walk
+// then returns false. Each path costs at most one step per variable, since
+// every branch other than false leads to true. Creates no node.
+bool for_each_sat_cube(const gbdd::GBdd& f,
+                       const std::function<bool(const std::vector<SatLiteral>&)>& visit);
