@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Printed forms read back: for random functions, the disjunctive, conjunctive
 and Reed-Muller forms the calculator prints, fed back to it, denote the
-function they were printed from."""
+function they were printed from; so does the sum of the solutions :allsat
+lists, which are products in the variables' order, no two of them true at
+once."""
 import random
 import subprocess
 import sys
@@ -31,6 +33,32 @@ def run(program, text):
     return out.stdout.decode().splitlines()
 
 
+END = '"allsat_end" is undefined'
+
+
+def allsat_checks(program, declare, exprs):
+    """Lists the solutions of each expression; returns the commands that read
+    them back: their sum equals the expression, and at most one is true."""
+    lines = run(program, declare + "".join(":allsat %s;\nprint allsat_end\n" % e
+                                           for e in exprs))[len(NAMES):]
+    checks = []
+    for e in exprs:
+        if END not in lines:
+            sys.exit("the solutions of %s end early: %r" % (e, lines))
+        end = lines.index(END)
+        cubes, lines = lines[:end], lines[end + 1:]
+        if not cubes:
+            sys.exit("no line listed for %s" % e)
+        for cube in cubes:
+            order = [NAMES.index(lit.lstrip("-")) for lit in cube.split(".")
+                     if lit not in ("0", "1")]
+            if order != sorted(set(order)):
+                sys.exit("solutions of %s out of order: %r" % (e, cubes))
+        checks.append("compare(%s, %s);\n" % (e, " + ".join(cubes)))
+        checks.append("#(%s);\n" % ", ".join(cubes))
+    return checks
+
+
 def main():
     program = sys.argv[1]
     rng = random.Random(2026)
@@ -44,11 +72,12 @@ def main():
     for k, e in enumerate(exprs):
         for form in lines[3 * k: 3 * k + 3]:
             checks.append("compare(%s, %s);\n" % (e, form))
+    checks += allsat_checks(program, declare, exprs)
     answers = run(program, declare + "".join(checks))[len(NAMES):]
     bad = [(c, a) for c, a in zip(checks, answers) if a != "1"]
     if len(answers) != len(checks) or bad:
         sys.exit("forms that do not read back:\n" + "".join("%s-> %s\n" % b for b in bad[:10]))
-    print("%d printed forms read back to their functions" % len(checks))
+    print("%d printed forms and solution lists read back to their functions" % len(checks))
 
 
 if __name__ == "__main__":

@@ -7,9 +7,14 @@
 #include "interp/statements.h"
 #include "names/messages.h"
 #include "output/cover.h"
+#include "output/cubes.h"
 #include "output/dot.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +32,7 @@ const char* const command_help_table[] = {
     ":help ;                -- list the extension commands",
     ":satcount <exp> ;      -- number of assignments of the arguments making <exp> true",
     ":sat <exp> ;           -- one assignment making <exp> true, as a product",
+    ":allsat <exp> [n] ;    -- all of them as disjoint products, one a line (at most n)",
     ":isop <exp> ;          -- prime and irredundant cover of <exp> in the print method",
     ":dot <exp> [\"file\"] ;  -- the diagram of <exp> in Graphviz DOT",
     ":order ;               -- the arguments in diagram order",
@@ -36,6 +42,17 @@ const char* const command_help_table[] = {
     ":cnf <ident> \"file\" ;  -- read a DIMACS CNF file into <ident>",
     nullptr,
 };
+
+// The count of ":allsat E N" written as text: a number of 1 or more, a
+// larger one than a long holds meaning no limit; 0 for anything else.
+long solution_limit(const char* text) {
+  if (*text == 0) return 0;
+  for (const char* p = text; *p; p++)
+    if (*p < '0' || *p > '9') return 0;
+  errno = 0;
+  long n = std::strtol(text, nullptr, 10);
+  return errno == ERANGE ? LONG_MAX : n;
+}
 
 } // namespace
 
@@ -52,17 +69,31 @@ void sat_count_command(Interpreter& in, ExpPtr tree) {
 
 void sat_command(Interpreter& in, ExpPtr tree) {
   with_value(in, tree, [&](const GBdd& r) {
-    if (r.is_leaf()) {
-      printf("%s\n", r == GBdd::TRUE_() ? "1" : "0");
+    if (r == GBdd::FALSE_()) {
+      printf("0\n");
       return;
     }
-    std::string term;
-    for (const SatLiteral& l : sat_path(r)) {
-      if (!term.empty()) term += ".";
-      if (l.negative) term += "-";
-      term += in.idents.arg_names()[l.index];
+    printf("%s\n", cube_text(sat_path(r), in.idents.arg_names()).c_str());
+  });
+}
+
+void allsat_command(Interpreter& in, ExpPtr tree, int count_symbol, bool negated) {
+  long limit = LONG_MAX;
+  if (count_symbol != 0) {
+    const char* text = in.idents.text_of(count_symbol);
+    limit = negated ? 0 : solution_limit(text);
+    if (limit == 0) {
+      // Said before the expression is evaluated, so that it declares nothing.
+      msg_calc_error(":allsat takes a count of 1 or more, not \"%s%s\"\n", negated ? "-" : "",
+                     text);
+      return;
     }
-    printf("%s\n", term.c_str());
+  }
+  with_value(in, tree, [&](const GBdd& r) {
+    const std::vector<const char*>& names = in.idents.arg_names();
+    auto count = [&](long most) { return write_cubes(nullptr, r, names, std::min(most, limit)); };
+    if (!may_print_terms(in, count)) return;
+    write_cubes(stdout, r, names, limit);
   });
 }
 

@@ -52,6 +52,7 @@ ExpPtr own(ExpNode* node) { return ExpPtr(node); }
 %token TK_CMD_HELP 297 TK_CMD_SATCOUNT 298 TK_CMD_SAT 299 TK_CMD_ISOP 300 TK_CMD_DOT 301
 %token TK_CMD_ORDER 302 TK_CMD_STATS 303 TK_CMD_TIME 304 TK_CMD_CIRCUIT 305 TK_CMD_CNF 306
 %token <symbol> TK_CMD_UNKNOWN 307
+%token TK_CMD_ALLSAT 308
 
 %type <symbol> ident
 %type <node> exp compound_exp var_list
@@ -99,6 +100,10 @@ command
   | TK_CMD_HELP TK_SEMI                 { command_help(); YYABORT; }
   | TK_CMD_SATCOUNT exp TK_SEMI         { sat_count_command(in, own($2)); YYABORT; }
   | TK_CMD_SAT exp TK_SEMI              { sat_command(in, own($2)); YYABORT; }
+  | TK_CMD_ALLSAT exp TK_SEMI           { allsat_command(in, own($2), 0, false); YYABORT; }
+  | TK_CMD_ALLSAT exp ident TK_SEMI     { allsat_command(in, own($2), $3, false); YYABORT; }
+  | TK_CMD_ALLSAT exp TK_NOT ident TK_SEMI
+                                        { allsat_command(in, own($2), $4, true); YYABORT; }
   | TK_CMD_ISOP exp TK_SEMI             { isop_command(in, own($2)); YYABORT; }
   | TK_CMD_DOT exp TK_SEMI              { dot_command(in, own($2), 0); YYABORT; }
   | TK_CMD_DOT exp TK_STRING TK_SEMI    { dot_command(in, own($2), $3); YYABORT; }

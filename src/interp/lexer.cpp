@@ -64,6 +64,7 @@ const TableRow command_table[] = {
     {"help", TK_CMD_HELP},
     {"satcount", TK_CMD_SATCOUNT},
     {"sat", TK_CMD_SAT},
+    {"allsat", TK_CMD_ALLSAT},
     {"isop", TK_CMD_ISOP},
     {"dot", TK_CMD_DOT},
     {"order", TK_CMD_ORDER},

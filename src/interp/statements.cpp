@@ -101,9 +101,13 @@ bool may_print(Interpreter& in, const GBdd& f, const std::function<long(long)>& 
     snprintf(question, sizeof question, "huge bdd (%d nodes) print it anyway ? ", nodes);
     return user_wants_huge(in, question);
   }
-  if (count_terms && count_terms(HUGE_OUTPUT_TERMS + 1) > HUGE_OUTPUT_TERMS)
-    return user_wants_huge(in, "huge output (more than 10000 terms) print it anyway ? ");
+  if (count_terms) return may_print_terms(in, count_terms);
   return true;
+}
+
+bool may_print_terms(Interpreter& in, const std::function<long(long)>& count_terms) {
+  if (!in.interactive || count_terms(HUGE_OUTPUT_TERMS + 1) <= HUGE_OUTPUT_TERMS) return true;
+  return user_wants_huge(in, "huge output (more than 10000 terms) print it anyway ? ");
 }
 
 void assign(Interpreter& in, int symbol, ExpPtr tree) {

@@ -29,6 +29,10 @@ void with_value(Interpreter& in, ExpPtr& tree, const std::function<void(const gb
 // print without asking. May collect.
 bool may_print(Interpreter& in, const gbdd::GBdd& f,
                const std::function<long(long limit)>& count_terms);
+// Whether an output of terms may be printed: an interactive run asks first
+// before more than 10000, count_terms(limit) being their number, counted no
+// further than limit. Other runs print without asking.
+bool may_print_terms(Interpreter& in, const std::function<long(long limit)>& count_terms);
 
 enum SizeMeasure { SIZE_NODES, SIZE_TREE, SIZE_UNSIGNED };
 
