@@ -113,6 +113,7 @@ void isop_command(Interpreter& in, ExpPtr tree) {
 }
 
 void dot_command(Interpreter& in, ExpPtr tree, int file_symbol) {
+  if (file_symbol != 0 && refuse_file_command(in, ":dot")) return;
   with_value(in, tree, [&](const GBdd& r) {
     if (file_symbol == 0) {
       if (!may_print(in, r, nullptr)) return;

@@ -9,6 +9,7 @@
 #include "eval/dimacs.h"
 #include "eval/netlist.h"
 #include "interp/analysis_commands.h"
+#include "interp/commands.h"
 #include "interp/interpreter.h"
 #include "interp/statements.h"
 #include "names/messages.h"
@@ -257,9 +258,11 @@ void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
 } // namespace
 
 void circuit_command(Interpreter& in, int file_symbol) {
+  if (refuse_file_command(in, ":circuit")) return;
   guarded(in, [&] { read_circuit(in, file_symbol); });
 }
 
 void cnf_command(Interpreter& in, int name_symbol, int file_symbol) {
+  if (refuse_file_command(in, ":cnf")) return;
   guarded(in, [&] { read_cnf(in, name_symbol, file_symbol); });
 }

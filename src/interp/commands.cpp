@@ -81,6 +81,12 @@ bool outside_scratch(const char* name) {
 }
 #endif
 
+bool refuse_file_command(Interpreter& in, const char* command) {
+  if (!in.safe) return false;
+  msg_calc_error("\"%s\" is refused in safe mode\n", command);
+  return true;
+}
+
 void help(Interpreter& in) {
   in.console_print("version %s\n", VERSION);
   in.console_print("commands are:\n");
@@ -102,6 +108,7 @@ void syntax(Interpreter& in) {
 }
 
 void exec(Interpreter& in, int symbol) {
+  if (refuse_file_command(in, "exec")) return;
   const char* name = in.symbols.text_of(symbol);
 #ifdef BOOLCALC_FUZZ_RESET
   if (outside_scratch(name)) {

@@ -16,6 +16,12 @@ FILE* open_command_file(const char* name);
 bool outside_scratch(const char* name);
 #endif
 
+// In safe mode, says that the command (as the user writes it: "exec",
+// ":circuit") is refused and returns true; the command then does nothing at
+// all. Every command that opens a file by name asks here first, before it
+// evaluates or reads anything.
+bool refuse_file_command(Interpreter& in, const char* command);
+
 // The version and the list of commands, on the console.
 void help(Interpreter& in);
 // The expression language and the predefined functions, on the console.

@@ -72,6 +72,7 @@ public:
   std::unique_ptr<LineEditor> line_editor;
 
   bool bail = false;             // stop the run at the first error
+  bool safe = false;             // the commands that open a file by name are refused
   std::string memory_limit_text; // the limit as the user wrote it, or empty
   int syntax_errors = 0;
   bool stopped = false;    // the run ends: bail met an error

@@ -40,22 +40,27 @@ const char USAGE[] = "usage: boolcalc [OPTION]... [FILE]...\n"
                      "                       K, M, G or T multiplies by 1024 each step); a\n"
                      "                       command that would take more ends early; the\n"
                      "                       default is what the system allows\n"
+                     "      --safe           refuse every command that opens a file by name\n"
+                     "                       (exec, :dot to a file, :circuit, :cnf), for\n"
+                     "                       command files from others; the FILEs still run\n"
                      "  --                   end of the options\n";
 
 // The long options without a short form take codes beyond every character.
-enum { OPT_VERSION = 256, OPT_BAIL, OPT_MAX_MEMORY };
+enum { OPT_VERSION = 256, OPT_BAIL, OPT_MAX_MEMORY, OPT_SAFE };
 
 const option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, OPT_VERSION},
     {"bail", no_argument, nullptr, OPT_BAIL},
     {"max-memory", required_argument, nullptr, OPT_MAX_MEMORY},
+    {"safe", no_argument, nullptr, OPT_SAFE},
     {nullptr, 0, nullptr, 0},
 };
 
 struct Options {
   std::vector<const char*> files; // run in order; "-" is standard input
   bool bail = false;
+  bool safe = false;
   const char* max_memory = nullptr;
 };
 
@@ -106,6 +111,7 @@ int parse_options(int argc, char** argv, Options& options) {
     case 'h': fputs(USAGE, stdout); return 0;
     case OPT_VERSION: printf("boolcalc %s\n", VERSION); return 0;
     case OPT_BAIL: options.bail = true; break;
+    case OPT_SAFE: options.safe = true; break;
     case OPT_MAX_MEMORY:
       if (parse_size(optarg) == 0) {
         fprintf(stderr, "boolcalc: '%s' is not a size (such as 512M or 4G)\n%s", optarg, USAGE);
@@ -138,6 +144,7 @@ int run_program(int argc, char** argv) {
   set_memory_limit(options.max_memory ? parse_size(options.max_memory) : system_memory_limit());
   Interpreter interpreter(stdin);
   interpreter.bail = options.bail;
+  interpreter.safe = options.safe;
   if (options.max_memory) interpreter.memory_limit_text = options.max_memory;
   // One session over all the files, as if they were one: what a file defines
   // stays for the next. A file that cannot be opened ends the run there.
