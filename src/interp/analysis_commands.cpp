@@ -40,6 +40,9 @@ const char* const command_help_table[] = {
     ":time {on | off} ;     -- time every command on standard error",
     ":circuit \"file\" ;      -- read a .bench or BLIF netlist",
     ":cnf <ident> \"file\" ;  -- read a DIMACS CNF file into <ident>",
+    ":save \"file\" ;         -- write the arguments, variables and functions to file",
+    ":load \"file\" ;         -- read a saved session into this one",
+    ":blif \"file\" <ident>... ; -- write variables as a BLIF netlist",
     nullptr,
 };
 

@@ -17,6 +17,7 @@ class Interpreter;
 #include "interp/commands.h"
 #include "interp/interpreter.h"
 #include "interp/parser.h"
+#include "interp/session_commands.h"
 #include "interp/statements.h"
 
 #include <cstring>
@@ -53,10 +54,14 @@ ExpPtr own(ExpNode* node) { return ExpPtr(node); }
 %token TK_CMD_ORDER 302 TK_CMD_STATS 303 TK_CMD_TIME 304 TK_CMD_CIRCUIT 305 TK_CMD_CNF 306
 %token <symbol> TK_CMD_UNKNOWN 307
 %token TK_CMD_ALLSAT 308
+%token TK_CMD_SAVE 309 TK_CMD_LOAD 310 TK_CMD_BLIF 311
+/* Never read from the input: handed to the parser first when a definition is
+   read back from a session file, so that nothing else can parse. */
+%token TK_READ_DEFINITION 312
 
 %type <symbol> ident
 %type <node> exp compound_exp var_list
-%type <list> ident_list mixed_list exp_list
+%type <list> ident_list mixed_list exp_list name_list
 
 %destructor { delete $$; } <node>
 %destructor { delete_list($$); } <list>
@@ -112,7 +117,13 @@ command
   | TK_CMD_TIME ident TK_SEMI           { time_command(in, $2); YYABORT; }
   | TK_CMD_CIRCUIT TK_STRING TK_SEMI    { circuit_command(in, $2); YYABORT; }
   | TK_CMD_CNF ident TK_STRING TK_SEMI  { cnf_command(in, $2, $3); YYABORT; }
+  | TK_CMD_SAVE TK_STRING TK_SEMI       { save_command(in, $2); YYABORT; }
+  | TK_CMD_LOAD TK_STRING TK_SEMI       { load_command(in, $2); YYABORT; }
+  | TK_CMD_BLIF TK_STRING name_list TK_SEMI
+                                        { blif_command(in, $2, $3); YYABORT; }
   | TK_CMD_UNKNOWN                      { unknown_command(in, $1); YYABORT; }
+  | TK_READ_DEFINITION ident TK_LPAREN ident_list TK_RPAREN TK_ASSIGN exp TK_SEMI
+                                        { capture_definition(in, $2, $4, own($7)); YYABORT; }
   | assignment                          { YYABORT; }
   | definition                          { YYABORT; }
   | exp TK_SEMI                         { eval_and_print(in, own($1)); YYABORT; }
@@ -180,6 +191,13 @@ exp_list
   | mixed_list                          { $$ = $1; }
   ;
 
+/* Names apart, or apart by commas. */
+name_list
+  : ident                               { $$ = new ExpNode(EXP_IDENT, $1); }
+  | name_list ident                     { $$ = append($1, new ExpNode(EXP_IDENT, $2)); }
+  | name_list TK_COMMA ident            { $$ = append($1, new ExpNode(EXP_IDENT, $3)); }
+  ;
+
 var_list
   : ident                               { $$ = new ExpNode(EXP_IDENT, $1); }
   | ident TK_COMMA var_list             { $$ = new ExpNode(EXP_AND, new ExpNode(EXP_IDENT, $1), $3); }
@@ -188,11 +206,15 @@ var_list
 %%
 
 static int yylex(YYSTYPE* value, Interpreter& in) {
+  if (in.capture && !in.capture->started) {
+    in.capture->started = true;
+    return TK_READ_DEFINITION;
+  }
   Lexer& lexer = in.lexer;
   int token = lexer.next_token();
   if (token == TK_IDENT || token == TK_STRING || token == TK_CMD_UNKNOWN)
     value->symbol = lexer.token_value;
-  if (token == TK_LEXERR && lexer.unknown_char >= 0) {
+  if (token == TK_LEXERR && lexer.unknown_char >= 0 && !in.capture) {
     int c = lexer.unknown_char;
     bool printable = c >= 32 && c <= 126;
     in.console_print("lexical error : unknown char '%c' (%d)\n", printable ? c : ' ', c);
@@ -206,6 +228,7 @@ static int yylex(YYSTYPE* value, Interpreter& in) {
 // a token with a ";" right behind it ends at that ";", which the lexer holds
 // as its lookahead character.
 static void yyerror(Interpreter& in, const char* message) {
+  if (in.capture) return; // the text read back is not a definition; its reader says so
   Lexer& lexer = in.lexer;
   // Ctrl-C on a line of the command has dropped it: no error, nothing to skip.
   if (lexer.last_token == TK_LEXERR && lexer.unknown_char == Lexer::INTERRUPTED) return;

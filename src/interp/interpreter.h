@@ -19,6 +19,16 @@
 // The version the banner and "help" print.
 inline constexpr char VERSION[] = "2.0e";
 
+// A definition read back from a session file: the grammar leaves it here
+// instead of defining the function.
+struct DefinitionCapture {
+  bool started = false; // the parser has been handed the token that asks for it
+  bool done = false;
+  int symbol = 0;
+  std::vector<int> formals;
+  ExpPtr body;
+};
+
 class Interpreter {
 public:
   // Sets up a session reading input: the symbol store, the constants and the
@@ -70,6 +80,9 @@ public:
   std::string input_name = "<stdin>"; // of the current input, for error reports
   // Reads the terminal in an interactive run, from run() on; the lexer borrows it.
   std::unique_ptr<LineEditor> line_editor;
+
+  // Set while a definition is read back: the parser then takes nothing else.
+  DefinitionCapture* capture = nullptr;
 
   bool bail = false;             // stop the run at the first error
   bool safe = false;             // the commands that open a file by name are refused

@@ -72,6 +72,9 @@ const TableRow command_table[] = {
     {"time", TK_CMD_TIME},
     {"circuit", TK_CMD_CIRCUIT},
     {"cnf", TK_CMD_CNF},
+    {"save", TK_CMD_SAVE},
+    {"load", TK_CMD_LOAD},
+    {"blif", TK_CMD_BLIF},
     {nullptr, 0},
 };
 
