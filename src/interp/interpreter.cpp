@@ -134,6 +134,10 @@ void Interpreter::report_syntax_error(bool stack_exhausted) {
 
 void Interpreter::locate_error(int line, const std::string& message) {
   if (interactive) return;
+  if (line == 0) { // before the first command, from the command line
+    fprintf(stderr, "%s: %s\n", input_name.c_str(), message.c_str());
+    return;
+  }
   fprintf(stderr, "%s:%d: %s\n", input_name.c_str(), line, message.c_str());
 }
 

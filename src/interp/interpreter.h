@@ -55,7 +55,8 @@ public:
   // that is not interactive, writes where it is on standard error.
   void report_syntax_error(bool stack_exhausted);
   // In a run that is not interactive, writes "FILE:LINE: message" on standard
-  // error, FILE naming the current input. Every error of a script comes here:
+  // error, FILE naming the current input ("NAME: message" for line 0, before
+  // any input is read). Every error of a script comes here:
   // the syntax errors at their token's line, the errors the commands print
   // (through the message module's locator) at the line their command starts on.
   void locate_error(int line, const std::string& message);

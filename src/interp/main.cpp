@@ -1,6 +1,8 @@
 #include "gbdd/gbdd.h"
 #include "interp/commands.h"
 #include "interp/interpreter.h"
+#include "interp/session_commands.h"
+#include "names/messages.h"
 
 #include <csignal>
 #include <cstdint>
@@ -41,12 +43,15 @@ const char USAGE[] = "usage: boolcalc [OPTION]... [FILE]...\n"
                      "                       command that would take more ends early; the\n"
                      "                       default is what the system allows\n"
                      "      --safe           refuse every command that opens a file by name\n"
-                     "                       (exec, :dot to a file, :circuit, :cnf), for\n"
-                     "                       command files from others; the FILEs still run\n"
+                     "                       (exec, :dot to a file, :circuit, :cnf, :save,\n"
+                     "                       :load, :blif), for command files from others;\n"
+                     "                       the FILEs and --load still run\n"
+                     "      --load FILE      load the session saved in FILE before the first\n"
+                     "                       command\n"
                      "  --                   end of the options\n";
 
 // The long options without a short form take codes beyond every character.
-enum { OPT_VERSION = 256, OPT_BAIL, OPT_MAX_MEMORY, OPT_SAFE };
+enum { OPT_VERSION = 256, OPT_BAIL, OPT_MAX_MEMORY, OPT_SAFE, OPT_LOAD };
 
 const option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -54,6 +59,7 @@ const option long_options[] = {
     {"bail", no_argument, nullptr, OPT_BAIL},
     {"max-memory", required_argument, nullptr, OPT_MAX_MEMORY},
     {"safe", no_argument, nullptr, OPT_SAFE},
+    {"load", required_argument, nullptr, OPT_LOAD},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -62,6 +68,7 @@ struct Options {
   bool bail = false;
   bool safe = false;
   const char* max_memory = nullptr;
+  std::vector<const char*> loads; // session files, loaded in order before the first command
 };
 
 struct Run {
@@ -119,8 +126,12 @@ int parse_options(int argc, char** argv, Options& options) {
       }
       options.max_memory = optarg;
       break;
-    case ':': // only --max-memory takes an argument
-      fprintf(stderr, "boolcalc: option '--max-memory' needs a size\n%s", USAGE);
+    case OPT_LOAD: options.loads.push_back(optarg); break;
+    case ':': // an option that takes an argument came last
+      if (optopt == OPT_LOAD)
+        fprintf(stderr, "boolcalc: option '--load' needs a file\n%s", USAGE);
+      else
+        fprintf(stderr, "boolcalc: option '--max-memory' needs a size\n%s", USAGE);
       return 2;
     default:
       fprintf(stderr, "boolcalc: unknown option '%s'\n%s", refused_option(argv).c_str(), USAGE);
@@ -146,6 +157,12 @@ int run_program(int argc, char** argv) {
   interpreter.bail = options.bail;
   interpreter.safe = options.safe;
   if (options.max_memory) interpreter.memory_limit_text = options.max_memory;
+  // A session file that fails to load is an error like any other: the run goes
+  // on without it, unless it stops at the first error.
+  interpreter.input_name = "boolcalc";
+  for (const char* name : options.loads) {
+    if (!load_session(interpreter, name) && interpreter.bail) return 1;
+  }
   // One session over all the files, as if they were one: what a file defines
   // stays for the next. A file that cannot be opened ends the run there.
   for (const char* name : options.files) {
