@@ -33,12 +33,12 @@ bool is_prefix_form(const ExpNode* n) {
   }
 }
 
-// Whether n ends where its text ends whatever follows: an atom, or negations
-// of one. The other prefix forms take in what follows them.
+// Whether n ends where its text ends whatever follows: negations of an atom or
+// of an operation in parentheses. The other prefix forms take in what follows.
 bool is_closed(const ExpNode* n) {
   while (n->kind == EXP_NOT)
     n = n->children[0];
-  return infix_level(n) == 0 && !is_prefix_form(n);
+  return !is_prefix_form(n);
 }
 
 // Where a subtree is written: delimited on both sides by tokens that end any
