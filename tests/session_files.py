@@ -140,6 +140,11 @@ def other_order(program, tmp):
         kept = declared.replace(";", "").split()
         check(order[:len(kept)] == kept and sorted(order) == sorted(set(kept + list("abcd"))),
               "order %s became %r" % (declared, order))
+    out = run(program, "noecho\na;\nv := a;\nf(x) := x;\n:save \"one.bcs\";\n"
+              ":blif \"one.blif\" v;\n:blif \"one.blif\" v, v;\n", tmp)
+    wrote = 'wrote "one.blif": 1 input, 1 output, 1 node'  # a name given twice is one output
+    check(out[1:] == ['saved "one.bcs": 1 argument, 1 variable, 1 function, 1 node', wrote, wrote],
+          "singular: %r" % out)
     print("a session of another order loads the same functions")
 
 
