@@ -18,7 +18,7 @@
 struct SessionVariable {
   std::string name;
   NodeRef value; // NODE_NULL when it holds the null function
-  int line = 0; // where the reader found it
+  int line = 0;  // where the reader found it
 };
 
 struct SessionFunction {
@@ -29,7 +29,7 @@ struct SessionFunction {
 struct Session {
   std::vector<std::string> arguments; // in first-use order: argument numbers
   std::vector<int> order;             // argument numbers, the top level first
-  std::vector<ListNode> nodes;       // children first
+  std::vector<ListNode> nodes;        // children first
   std::vector<SessionVariable> variables;
   std::vector<SessionFunction> functions;
 };

@@ -119,7 +119,8 @@ void write_session_file(Interpreter& in, const char* file) {
     msg_calc_error("can't write \"%s\"\n", file);
     return;
   }
-  printf("saved \"%s\": %s, %s, %s, %s\n", file, counted(session.arguments.size(), "argument").c_str(),
+  printf("saved \"%s\": %s, %s, %s, %s\n", file,
+         counted(session.arguments.size(), "argument").c_str(),
          counted(session.variables.size(), "variable").c_str(),
          counted(session.functions.size(), "function").c_str(),
          counted(session.nodes.size(), "node").c_str());
@@ -192,6 +193,13 @@ bool read_session_file(Interpreter& in, const char* file) {
     if (!fresh_name(name, SESSION_ARGUMENTS_LINE)) return false;
   for (const SessionVariable& v : session.variables)
     if (!fresh_name(v.name, v.line)) return false;
+  // The names take their symbol numbers in the file's order, as they had them
+  // where they were saved, before the definitions name any of them.
+  std::vector<int> var_symbols;
+  for (const std::string& name : session.arguments)
+    in.symbols.intern("%s", name.c_str());
+  for (const SessionVariable& v : session.variables)
+    var_symbols.push_back(in.symbols.intern("%s", v.name.c_str()));
   std::vector<DefinitionCapture> definitions(session.functions.size());
   for (std::size_t k = 0; k < session.functions.size(); k++) {
     const SessionFunction& f = session.functions[k];
@@ -204,17 +212,15 @@ bool read_session_file(Interpreter& in, const char* file) {
 
   // The file's arguments are the session's of the same name; the others come
   // below them, in the file's order, and are declared only once all is built.
-  std::vector<int> arg_symbols;
   std::vector<GBdd> arg_vars;
   std::vector<int> fresh_args;
   for (const std::string& name : session.arguments) {
     int symbol = in.symbols.intern("%s", name.c_str());
     IdentInfo* info = idents.record(symbol);
     if (info && !info->as_arg()) return refuse(file, name.c_str());
-    int index = info ? info->as_arg()->var.top_index()
-                     : idents.arg_count() + (int)fresh_args.size();
+    int index =
+        info ? info->as_arg()->var.top_index() : idents.arg_count() + (int)fresh_args.size();
     if (!info) fresh_args.push_back(symbol);
-    arg_symbols.push_back(symbol);
     arg_vars.push_back(GBdd::variable(index));
   }
 
@@ -235,17 +241,17 @@ bool read_session_file(Interpreter& in, const char* file) {
     built[k] = ite(arg_vars[n.arg], high, low);
   }
 
-  std::vector<int> var_symbols;
-  std::vector<GBdd> var_values;
-  for (const SessionVariable& v : session.variables) {
-    int symbol = in.symbols.intern("%s", v.name.c_str());
+  std::vector<int> new_vars;
+  std::vector<GBdd> new_values;
+  for (std::size_t k = 0; k < session.variables.size(); k++) {
+    const SessionVariable& v = session.variables[k];
     GBdd value = value_of(v.value);
-    IdentInfo* info = idents.record(symbol);
+    IdentInfo* info = idents.record(var_symbols[k]);
     if (info && !(info->as_var() && info->as_var()->value == value))
       return refuse(file, v.name.c_str());
     if (info) continue; // defined alike
-    var_symbols.push_back(symbol);
-    var_values.push_back(value);
+    new_vars.push_back(var_symbols[k]);
+    new_values.push_back(value);
   }
   std::vector<DefinitionCapture*> new_functions;
   for (DefinitionCapture& d : definitions) {
@@ -264,16 +270,14 @@ bool read_session_file(Interpreter& in, const char* file) {
   // Nothing below makes a node: each fresh argument's variable is held above.
   for (int symbol : fresh_args)
     idents.declare_arg(symbol);
-  for (std::size_t k = 0; k < var_symbols.size(); k++)
-    idents.swap_record(var_symbols[k],
-                       std::make_unique<VarInfo>(var_symbols[k], var_values[k]));
+  for (std::size_t k = 0; k < new_vars.size(); k++)
+    idents.swap_record(new_vars[k], std::make_unique<VarInfo>(new_vars[k], new_values[k]));
   for (DefinitionCapture* d : new_functions) {
     int arity = (int)d->formals.size();
     std::unique_ptr<int[]> formals(new int[arity]);
     std::copy(d->formals.begin(), d->formals.end(), formals.get());
-    idents.swap_record(d->symbol, std::make_unique<UsrFuncInfo>(d->symbol, arity,
-                                                                std::move(formals),
-                                                                std::move(d->body)));
+    idents.swap_record(d->symbol, std::make_unique<UsrFuncInfo>(
+                                      d->symbol, arity, std::move(formals), std::move(d->body)));
   }
   printf("loaded \"%s\": %s, %s, %s, %s\n", file,
          counted(session.arguments.size(), "argument").c_str(),
