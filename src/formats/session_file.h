@@ -34,11 +34,9 @@ struct Session {
   std::vector<SessionFunction> functions;
 };
 
-// The line of an argument's name, of the order and of the first node, in
-// every session file: the reader's later checks point there.
+// Every session file names its arguments on this line: the reader's callers
+// point there when a name is not fit for the session.
 constexpr int SESSION_ARGUMENTS_LINE = 2;
-constexpr int SESSION_ORDER_LINE = 3;
-constexpr int SESSION_FIRST_NODE_LINE = 5;
 
 // The text of a session file. Names are the calculator's identifiers; a
 // definition is one line.

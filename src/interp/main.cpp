@@ -162,6 +162,7 @@ int run_program(int argc, char** argv) {
   interpreter.input_name = "boolcalc";
   for (const char* name : options.loads) {
     if (!load_session(interpreter, name) && interpreter.bail) return 1;
+    interpreter.abandoning = false; // Ctrl-C ended that load, not the session
   }
   // One session over all the files, as if they were one: what a file defines
   // stays for the next. A file that cannot be opened ends the run there.
