@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -159,8 +160,12 @@ bool refuse(const char* file, const char* name) {
 // The session file read into the session, all of it or nothing. May collect.
 bool read_session_file(Interpreter& in, const char* file) {
   IdentTable& idents = in.idents;
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) {
+  // A directory, a device or a pipe is no saved session, and reading one
+  // whole could take forever.
+  struct stat st;
+  std::ifstream stream;
+  if (stat(file, &st) == 0 && S_ISREG(st.st_mode)) stream.open(file, std::ios::binary);
+  if (!stream.is_open()) {
     msg_calc_error("can't open \"%s\"\n", file);
     return false;
   }
