@@ -337,6 +337,7 @@ void write_blif_file(Interpreter& in, const char* file, const std::vector<int>& 
 } // namespace
 
 void save_command(Interpreter& in, int file_symbol) {
+  if (refuse_file_command(in, ":save")) return;
   const char* file = in.idents.text_of(file_symbol);
 #ifdef BOOLCALC_FUZZ_RESET
   if (refused_outside_scratch(file, "can't write \"%s\"\n")) return;
@@ -344,7 +345,9 @@ void save_command(Interpreter& in, int file_symbol) {
   guarded(in, [&] { write_session_file(in, file); });
 }
 
+// --load runs in safe mode too: files named on the command line are the user's own.
 void load_command(Interpreter& in, int file_symbol) {
+  if (refuse_file_command(in, ":load")) return;
   load_session(in, in.idents.text_of(file_symbol));
 }
 
@@ -358,6 +361,10 @@ bool load_session(Interpreter& in, const char* file) {
 }
 
 void blif_command(Interpreter& in, int file_symbol, ExpNode* name_list) {
+  if (refuse_file_command(in, ":blif")) {
+    delete_list(name_list);
+    return;
+  }
   std::vector<int> names;
   for (ExpNode* p = name_list; p; p = p->sibling)
     names.push_back(p->symbol);
