@@ -1,8 +1,8 @@
 #pragma once
 // The functions of a netlist's outputs and of a CNF formula.
 
-#include "eval/dimacs.h"
-#include "eval/netlist.h"
+#include "formats/dimacs.h"
+#include "formats/netlist.h"
 #include "gbdd/gbdd.h"
 
 #include <vector>

@@ -7,3 +7,8 @@ struct FormatError {
   int line = 0;
   std::string message;
 };
+
+// The plural ending of a count's noun in the messages about files read.
+inline const char* plural(long long count) {
+  return count == 1 ? "" : "s";
+}

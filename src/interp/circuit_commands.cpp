@@ -6,8 +6,8 @@
 // (GBddAbort) defines nothing either.
 
 #include "eval/circuit_build.h"
-#include "eval/dimacs.h"
-#include "eval/netlist.h"
+#include "formats/dimacs.h"
+#include "formats/netlist.h"
 #include "interp/analysis_commands.h"
 #include "interp/commands.h"
 #include "interp/interpreter.h"
@@ -181,7 +181,7 @@ void read_circuit(Interpreter& in, int file_symbol) {
   std::ifstream text(file);
   if (unreadable(file, text)) return;
   Netlist netlist;
-  ReadError error;
+  FormatError error;
   bool blif = looks_like_blif(file, text);
   bool read = blif ? read_blif(text, netlist, error) : read_bench(text, netlist, error);
   if (unreadable(file, text)) return;
@@ -217,7 +217,7 @@ void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
   std::ifstream text(file);
   if (unreadable(file, text)) return;
   CnfFormula formula;
-  ReadError error;
+  FormatError error;
   bool read = read_dimacs(text, formula, error);
   if (unreadable(file, text)) return;
   if (!read) {

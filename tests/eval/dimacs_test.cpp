@@ -1,5 +1,5 @@
 #include "eval/circuit_build.h"
-#include "eval/dimacs.h"
+#include "formats/dimacs.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -13,7 +13,7 @@ namespace {
 TEST(Dimacs, ClausesCrossLinesAndBuildTheirConjunction) {
   std::istringstream text("c a comment\np cnf 3 3\n1 -2 0 2\n3 0\n-1 0\n%\n0\n");
   CnfFormula f;
-  ReadError e;
+  FormatError e;
   ASSERT_TRUE(read_dimacs(text, f, e)) << e.line << ": " << e.message;
   ASSERT_EQ(f.var_count, 3);
   ASSERT_EQ(f.clauses.size(), 3u);
@@ -25,7 +25,7 @@ TEST(Dimacs, ClausesCrossLinesAndBuildTheirConjunction) {
 
 TEST(Dimacs, EmptyFormulaIsTrueAndEmptyClauseFalse) {
   CnfFormula f;
-  ReadError e;
+  FormatError e;
   std::istringstream none("p cnf 2 0\n");
   ASSERT_TRUE(read_dimacs(none, f, e));
   EXPECT_TRUE(build_cnf(f, {GBdd::variable(0), GBdd::variable(1)}) == GBdd::TRUE_());
@@ -57,7 +57,7 @@ TEST(Dimacs, BadInputNamesTheFaultAndItsLine) {
   for (const Case& c : cases) {
     std::istringstream text(c.text);
     CnfFormula f;
-    ReadError e;
+    FormatError e;
     EXPECT_FALSE(read_dimacs(text, f, e)) << c.text;
     EXPECT_EQ(e.line, c.line) << c.text;
     EXPECT_EQ(e.message, c.message) << c.text;

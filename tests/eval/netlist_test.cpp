@@ -1,5 +1,5 @@
 #include "eval/circuit_build.h"
-#include "eval/netlist.h"
+#include "formats/netlist.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -36,7 +36,7 @@ GBdd nand(const GBdd& a, const GBdd& b) {
 TEST(Netlist, BenchGatesComeOutInOrderAndBuildTheCircuit) {
   std::istringstream text(C17);
   Netlist n;
-  ReadError e;
+  FormatError e;
   ASSERT_TRUE(read_bench(text, n, e)) << e.line << ": " << e.message;
   ASSERT_EQ(n.inputs.size(), 5u);
   ASSERT_EQ(n.outputs.size(), 2u);
@@ -72,7 +72,7 @@ TEST(Netlist, BlifCoversBuildTheirFunctions) {
 .end
 )");
   Netlist n;
-  ReadError e;
+  FormatError e;
   ASSERT_TRUE(read_blif(text, n, e)) << e.line << ": " << e.message;
   ASSERT_EQ(n.inputs.size(), 3u);
   GBdd a = GBdd::variable(0), b = GBdd::variable(1), c = GBdd::variable(2);
@@ -121,7 +121,7 @@ TEST(Netlist, BadInputNamesTheFaultAndItsLine) {
   for (const BadCase& c : cases) {
     std::istringstream text(c.text);
     Netlist n;
-    ReadError e;
+    FormatError e;
     bool ok = c.blif ? read_blif(text, n, e) : read_bench(text, n, e);
     EXPECT_FALSE(ok) << c.text;
     EXPECT_EQ(e.line, c.line) << c.text;

@@ -1,4 +1,4 @@
-#include "eval/netlist.h"
+#include "formats/netlist.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,7 +25,7 @@ public:
     return entry->second;
   }
 
-  bool add_input(const std::string& name, int line, ReadError& error) {
+  bool add_input(const std::string& name, int line, FormatError& error) {
     int n = net(name);
     if (!drive(n, PRIMARY_INPUT, line, error)) return false;
     netlist.inputs.push_back({n, line});
@@ -36,7 +36,7 @@ public:
     netlist.outputs.push_back({net(name), line});
   }
 
-  bool add_gate(NetlistGate gate, ReadError& error) {
+  bool add_gate(NetlistGate gate, FormatError& error) {
     if (!drive(gate.output, (int)netlist.gates.size(), gate.line, error)) return false;
     netlist.gates.push_back(std::move(gate));
     return true;
@@ -44,13 +44,13 @@ public:
 
   // Every net read is driven, and no gate depends on itself; the gates are
   // put in an order where each comes after the gates that drive its inputs.
-  bool finish(ReadError& error) {
+  bool finish(FormatError& error) {
     if (!check_driven(error)) return false;
     return sort_gates(error);
   }
 
 private:
-  bool drive(int n, int by, int line, ReadError& error) {
+  bool drive(int n, int by, int line, FormatError& error) {
     if (driver[n] != NO_DRIVER) {
       error = {line, "net \"" + netlist.net_names[n] + "\" is driven twice (first on line " +
                          std::to_string(driver_line[n]) + ")"};
@@ -61,8 +61,8 @@ private:
     return true;
   }
 
-  bool check_driven(ReadError& error) {
-    ReadError first{0, ""};
+  bool check_driven(FormatError& error) {
+    FormatError first{0, ""};
     auto check = [&](int n, int line) {
       if (driver[n] != NO_DRIVER || (first.line != 0 && first.line <= line)) return;
       first = {line, "net \"" + netlist.net_names[n] + "\" is read but never driven"};
@@ -78,7 +78,7 @@ private:
   }
 
   // Kahn's order over the gates; what it cannot place lies on or behind a cycle.
-  bool sort_gates(ReadError& error) {
+  bool sort_gates(FormatError& error) {
     std::vector<NetlistGate>& gates = netlist.gates;
     std::vector<int> waiting(gates.size(), 0);
     std::vector<std::vector<int>> readers(netlist.net_names.size());
@@ -109,7 +109,7 @@ private:
 
   // Every unplaced gate has an unplaced driver; following them from any one
   // must come back to a gate already seen, which lies on a cycle.
-  ReadError cycle_error(const std::vector<int>& waiting) {
+  FormatError cycle_error(const std::vector<int>& waiting) {
     const std::vector<NetlistGate>& gates = netlist.gates;
     int k = 0;
     while (waiting[k] == 0)
@@ -171,7 +171,7 @@ bool is_bench_name(const std::string& name) {
   return !name.empty() && name.find_first_of(" \t=,()") == std::string::npos;
 }
 
-bool read_bench_line(NetlistBuilder& b, const std::string& text, int line, ReadError& error) {
+bool read_bench_line(NetlistBuilder& b, const std::string& text, int line, FormatError& error) {
   auto malformed = [&] {
     error = {line, "malformed line"};
     return false;
@@ -249,7 +249,7 @@ bool is_cover_row(const std::string& s) {
 
 class BlifReader {
 public:
-  BlifReader(NetlistBuilder& b_, ReadError& error_) : b(b_), error(error_) {}
+  BlifReader(NetlistBuilder& b_, FormatError& error_) : b(b_), error(error_) {}
 
   bool read(std::istream& text) {
     int physical = 0;
@@ -333,7 +333,7 @@ private:
   }
 
   NetlistBuilder& b;
-  ReadError& error;
+  FormatError& error;
   NetlistGate cover{};
   bool in_cover = false;
   bool seen_model = false;
@@ -342,7 +342,7 @@ private:
 
 } // namespace
 
-bool read_bench(std::istream& text, Netlist& netlist, ReadError& error) {
+bool read_bench(std::istream& text, Netlist& netlist, FormatError& error) {
   NetlistBuilder b(netlist);
   std::string raw;
   for (int line = 1; std::getline(text, raw); line++) {
@@ -354,7 +354,7 @@ bool read_bench(std::istream& text, Netlist& netlist, ReadError& error) {
   return b.finish(error);
 }
 
-bool read_blif(std::istream& text, Netlist& netlist, ReadError& error) {
+bool read_blif(std::istream& text, Netlist& netlist, FormatError& error) {
   NetlistBuilder b(netlist);
   BlifReader reader(b, error);
   if (!reader.read(text)) return false;

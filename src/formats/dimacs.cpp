@@ -1,4 +1,4 @@
-#include "eval/dimacs.h"
+#include "formats/dimacs.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,12 +16,12 @@ bool parse_integer(const std::string& word, long& value) {
   return errno == 0 && *end == '\0';
 }
 
-bool fail(ReadError& error, int line, const std::string& message) {
+bool fail(FormatError& error, int line, const std::string& message) {
   error = {line, message};
   return false;
 }
 
-bool read_header(const std::string& raw, int line, long& vars, long& clauses, ReadError& error) {
+bool read_header(const std::string& raw, int line, long& vars, long& clauses, FormatError& error) {
   std::stringstream words(raw);
   std::string p, format, v, c, extra;
   words >> p >> format >> v >> c;
@@ -33,7 +33,7 @@ bool read_header(const std::string& raw, int line, long& vars, long& clauses, Re
 
 } // namespace
 
-bool read_dimacs(std::istream& text, CnfFormula& formula, ReadError& error) {
+bool read_dimacs(std::istream& text, CnfFormula& formula, FormatError& error) {
   formula = CnfFormula();
   long vars = 0;
   long expected = 0;

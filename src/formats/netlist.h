@@ -1,7 +1,7 @@
 #pragma once
 // Combinational netlists read from ISCAS .bench and flat BLIF files.
 
-#include "eval/read_error.h"
+#include "formats/format_error.h"
 
 #include <istream>
 #include <string>
@@ -46,5 +46,5 @@ struct Netlist {
 // Read and check a whole netlist: true on success; otherwise false with the
 // first fault and its line in error (an unknown gate, a net read but never
 // driven, a net driven twice, a combinational cycle, a malformed line).
-bool read_bench(std::istream& text, Netlist& netlist, ReadError& error);
-bool read_blif(std::istream& text, Netlist& netlist, ReadError& error);
+bool read_bench(std::istream& text, Netlist& netlist, FormatError& error);
+bool read_blif(std::istream& text, Netlist& netlist, FormatError& error);

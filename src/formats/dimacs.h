@@ -1,7 +1,7 @@
 #pragma once
 // Formulas in conjunctive normal form read from DIMACS CNF files.
 
-#include "eval/read_error.h"
+#include "formats/format_error.h"
 
 #include <istream>
 #include <vector>
@@ -15,4 +15,4 @@ struct CnfFormula {
 // by 0, across any line breaks; a "%" line ends the data. True on success;
 // otherwise false with the first fault and its line in error (a bad header, a
 // literal beyond V, a clause count other than C, a missing final 0).
-bool read_dimacs(std::istream& text, CnfFormula& formula, ReadError& error);
+bool read_dimacs(std::istream& text, CnfFormula& formula, FormatError& error);
