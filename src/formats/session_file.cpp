@@ -141,9 +141,9 @@ private:
       std::string_view name = next_word(l);
       auto found = number.find(name);
       if (found == number.end())
-        return fail("\"" + std::string(name) + "\" in the order is not an argument");
+        return fail(std::string(1, '"').append(name).append("\" in the order is not an argument"));
       if (placed[found->second])
-        return fail("argument \"" + std::string(name) + "\" is ordered twice");
+        return fail(std::string("argument \"").append(name).append("\" is ordered twice"));
       placed[found->second] = true;
       session.order.push_back(found->second);
     }
