@@ -141,8 +141,8 @@ Edge rec_constrain_td(Edge l, Edge u, TdMemo& memo) {
   }
 }
 
-// f with variable i set to value (0 or 1), memoised under a stamp drawn for this
-// call. May collect.
+// f with the variable at level i set to value (0 or 1), memoised under a stamp
+// drawn for this call. May collect.
 Edge rec_var_cofactor(Edge f, int i, bool value, std::uint32_t key) {
   int k = top_index(f);
   if (i < k) return f;
@@ -193,22 +193,23 @@ GBdd constrain_td(const GBdd& f, const GBdd& c) {
 
 GBdd low_cofactor(const GBdd& f, int i) {
   if (f.edge == 0) return GBdd::NULL_();
-  return GBdd(rec_var_cofactor(f.edge, i, false, new_stamp()));
+  return GBdd(rec_var_cofactor(f.edge, level_of(i), false, new_stamp()));
 }
 
 GBdd high_cofactor(const GBdd& f, int i) {
   if (f.edge == 0) return GBdd::NULL_();
-  return GBdd(rec_var_cofactor(f.edge, i, true, new_stamp()));
+  return GBdd(rec_var_cofactor(f.edge, level_of(i), true, new_stamp()));
 }
 
-Edge rec_ite_var(int i, Edge g, Edge h) {
-  GBdd x = GBdd::variable(i);
+Edge rec_ite_var(int level, Edge g, Edge h) {
+  GBdd x(get_node(level, TRUE_EDGE, FALSE_EDGE));
   return rec_ite(x.edge, g, h);
 }
 
 GBdd ite_var(int i, const GBdd& g, const GBdd& h) {
   if (g.edge == 0 || h.edge == 0) return GBdd::NULL_();
-  return GBdd(rec_ite_var(i, g.edge, h.edge));
+  note_index(i);
+  return GBdd(rec_ite_var(level_of(i), g.edge, h.edge));
 }
 
 } // namespace gbdd

@@ -107,8 +107,8 @@ Edge rec_ite(Edge c, Edge f, Edge g) {
   return r;
 }
 
-// f with variable v quantified existentially, memoised under v itself. May
-// collect.
+// f with the variable at level v quantified existentially, memoised under v
+// itself. May collect.
 Edge rec_smooth(Edge f, int v) {
   if (is_leaf_edge(f)) return f;
   int d = top_index(f);
@@ -166,7 +166,7 @@ GBdd smooth(const GBdd& f, int v) {
     internal_error("GBdd smooth:: called on not boolean gbdd");
     return GBdd::NULL_();
   }
-  return GBdd(rec_smooth(f.edge, v));
+  return GBdd(rec_smooth(f.edge, level_of(v)));
 }
 
 } // namespace gbdd

@@ -1,5 +1,6 @@
 // Diagnostic dumps: the structure of a diagram as an indented tree, as a
-// sideways tree, and as a table of its shared nodes. Variables show as indices.
+// sideways tree, and as a table of its shared nodes. Variables show as indices,
+// whatever their levels.
 
 #include "gbdd/gbdd.h"
 #include "gbdd/gbdd_internal.h"
@@ -23,7 +24,7 @@ void rec_print_tree(Edge e, int depth, FILE* out, LeafPrinter p) {
     return;
   }
   indent();
-  std::fprintf(out, "if(%d)\n", top_index(e));
+  std::fprintf(out, "if(%d)\n", index_at(top_index(e)));
   rec_print_tree(high_of(e), depth + 1, out, p);
   indent();
   std::fputs("else\n", out);
@@ -46,7 +47,7 @@ void rec_print_sideways(Edge e, std::string& prefix, Side side, FILE* out, LeafP
   }
   if (side == TOP) {
     rec_print_sideways(high_of(e), prefix, UP, out, p);
-    std::fprintf(out, "%s%d\n", prefix.c_str(), top_index(e));
+    std::fprintf(out, "%s%d\n", prefix.c_str(), index_at(top_index(e)));
     rec_print_sideways(low_of(e), prefix, DOWN, out, p);
     return;
   }
@@ -54,7 +55,7 @@ void rec_print_sideways(Edge e, std::string& prefix, Side side, FILE* out, LeafP
   prefix += side == UP ? "   " : "|  ";
   rec_print_sideways(high_of(e), prefix, UP, out, p);
   prefix.resize(n);
-  std::fprintf(out, "%s|- %d\n", prefix.c_str(), top_index(e));
+  std::fprintf(out, "%s|- %d\n", prefix.c_str(), index_at(top_index(e)));
   prefix += side == UP ? "|  " : "   ";
   rec_print_sideways(low_of(e), prefix, DOWN, out, p);
   prefix.resize(n);
@@ -76,7 +77,7 @@ void dump_node(NodeId id, MarkedNodes& seen) {
       std::printf("\n");
       return;
     }
-    std::printf("(%3d)?", n->index);
+    std::printf("(%3d)?", index_at(n->index));
     if (is_boolean_edge(n->high)) {
       std::printf(is_complemented(n->high) ? " +%3lu :" : " -%3lu :", serial_at(n->high));
       std::printf(is_complemented(n->low) ? " +%3lu ;" : " -%3lu ;", serial_at(n->low));

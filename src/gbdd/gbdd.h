@@ -8,6 +8,12 @@
 // it, except the boolean leaf (the node of TRUE_ and FALSE_), which lives for the whole run. Two
 // handles denote the same function exactly when their edges are equal.
 //
+// A variable has an index, the number its user gives it, and a level, its place
+// in the variable order; every diagram tests its variables from the top level
+// down. Until the order is changed (see "variable order" below) each level is
+// its index. Handles denote the same functions across every change of the order;
+// the functions below take and give variable indices unless they say otherwise.
+//
 // Every public name lives in namespace gbdd, so that short names such as size, hash and
 // rename meet no name of the C library or of a program that uses the package.
 
@@ -38,6 +44,7 @@ public:
   bool is_boolean() const { return (edge & BOOLEAN_BIT) != 0; }
   bool is_leaf() const;
   int top_index() const;             // LEAF_INDEX for a leaf
+  int top_level() const;             // the top variable's level; LEAF_INDEX for a leaf
   std::uintptr_t leaf_value() const; // 0 for an internal node
   GBdd low() const;                  // else-cofactor read through the edge
   GBdd high() const;                 // then-cofactor read through the edge
@@ -203,6 +210,8 @@ GBdd forall(const GBdd& vars, const GBdd& f);
 GBdd exist(const GBdd& vars, const GBdd& f);
 GBdd forall(int i, const GBdd& f);
 GBdd exist(int i, const GBdd& f);
+// These two quantify every variable whose LEVEL is i or deeper: once the order
+// differs from the index order, that is not every index >= i.
 GBdd forall_x2max(int i, const GBdd& f);
 GBdd exist_x2max(int i, const GBdd& f);
 
@@ -210,6 +219,46 @@ GBdd exist_x2max(int i, const GBdd& f);
 using RenameFn = int (*)(int);
 GBdd rename(const GBdd& f, RenameFn m);
 GBdd shift(const GBdd& f, int d);
+
+// ---- variable order -------------------------------------------------------------
+// Level of variable index i, and the index at a level. An index the order does
+// not hold yet sits at the level of its own number, below every level the order
+// holds: a variable first used after a reordering goes to the bottom.
+int level_of_index(int i);
+int index_of_level(int level);
+// Levels the order holds: one more than the largest variable index used so far.
+int level_count();
+// Total of the swaps done by reordering since the store was made.
+long swap_count();
+
+// Every reordering below collects garbage first, changes only the order and the
+// shape of the diagrams (every handle keeps its function), and empties the
+// computed table. An interrupt or the memory limit stops it between two swaps,
+// with GBddAbort: the order reached so far stays, and the store is consistent.
+//
+// Exchanges the variables at levels l and l+1, at a cost in the nodes of those
+// two levels. Reports through internal_error, and changes nothing, unless
+// 0 <= l and l+1 < level_count().
+void swap_levels(int l);
+// Moves to the order given as the indices from the top level down. A partial
+// order puts the indices it lists on the top levels, in its order, and keeps the
+// relative order of the rest below them. A negative or repeated index is
+// reported through internal_error and changes nothing; false then.
+bool set_order(const std::vector<int>& order);
+
+struct SiftResult {
+  long nodes_before; // live internal nodes when the sifting started
+  long nodes_after;
+  long swaps; // swaps it did
+};
+// Sifts every variable, those with the most nodes first: each moves through the
+// levels, stopping in a direction once the live nodes pass `max_growth` times the
+// fewest seen, and is left where they were fewest. The sifting stops starting
+// new moves once it has done `max_swaps` swaps; the move under way still returns
+// its variable to its best level. With `converge`, passes repeat while one
+// leaves fewer nodes than the one before, within the same budget.
+SiftResult sift(long max_swaps = 1000000, double max_growth = 1.2, bool converge = false);
+SiftResult sift_converge(long max_swaps = 1000000);
 
 // ---- diagnostic dumps ---------------------------------------------------------------
 using LeafPrinter = void (*)(FILE* out, std::uintptr_t value);

@@ -62,7 +62,7 @@ struct GBddMemory {
   GBddNode* nodes;          // capacity slots; malloc'd and grown by realloc
   std::uint64_t capacity;   // slots in nodes
   std::uint64_t frontier;   // slots at and above it have never been used
-  NodeId free_list;         // reclaimed slots below the frontier, lowest first
+  NodeId free_list;         // reclaimed slots below the frontier, lowest first after a collection
   std::uint64_t free_count; // slots on the free list
   NodeId* buckets;          // unique-table chain heads; bucket_mask + 1 of them
   std::uint64_t bucket_mask;
@@ -92,6 +92,39 @@ constexpr Edge FALSE_EDGE = TRUE_EDGE | COMPLEMENT_BIT;
 // The last stamp drawn (see new_stamp); init_module resets it. A test may set it
 // to bring the wrap near.
 extern std::uint32_t stamp_counter;
+
+// ---- variable order ------------------------------------------------------------
+// A node's `index` field holds the LEVEL of its variable, its place in the order,
+// so that every core compares node fields directly. The two maps below cover the
+// first order_size indices and levels; every index at or past order_size sits at
+// the level of the same number. Without reordering both maps stay empty and every
+// level is its index. The public entries convert at the boundary.
+extern int* index_level; // index -> level
+extern int* level_index; // level -> index
+extern int order_size;
+// The largest variable index the public entries have met, or -1.
+extern int index_high_water;
+
+inline int level_of(int i) {
+  return static_cast<unsigned>(i) < static_cast<unsigned>(order_size) ? index_level[i] : i;
+}
+inline int index_at(int level) {
+  return static_cast<unsigned>(level) < static_cast<unsigned>(order_size) ? level_index[level]
+                                                                          : level;
+}
+// Notes a variable index met at a public entry, for level_count.
+inline void note_index(int i) {
+  if (i > index_high_water && i != LEAF_INDEX) index_high_water = i;
+}
+// The most levels the maps cover: a variable index beyond it keeps its level.
+constexpr int MAX_ORDER_SIZE = 1 << 24;
+// Extends both maps to cover `count` levels (at most MAX_ORDER_SIZE), each new
+// one at the level of its own number. Ends with GBddAbort::MEMORY_LIMIT when the
+// maps would pass the limit.
+void extend_order(int count);
+// Forgets every change of the order: each level is its index again. Only for a
+// store without internal nodes.
+void reset_order();
 
 // ---- edge readers -------------------------------------------------------------
 inline NodeId id_of(Edge e) {
@@ -194,6 +227,24 @@ struct Root {
   Root& operator=(const Root&) = delete;
   const Edge edge;
 };
+
+// ---- store primitives of reordering (memory.cpp) ------------------------------------
+// Whether `count` slots can be taken without a collection, growing the store
+// when not; false when the limit forbids the growth.
+bool reserve_slots(std::uint64_t count);
+// A slot of the reserved room made into the node (index, low, high), in its
+// chain. Never collects.
+NodeId make_reserved_node(std::int32_t index, Edge32 low, Edge32 high);
+// The node's slot out of its chain, and back into the chain its fields hash to.
+void unlink_node(NodeId id);
+void link_node(NodeId id);
+// Returns a slot no edge reaches any more to the free list.
+void release_slot(NodeId id);
+// Forgets the marks of put_mark on a node that is released (size.cpp).
+void drop_marks_of(NodeId id);
+// Called at every swap boundary of a reordering, before the interrupt is
+// looked at; null but in tests.
+extern void (*swap_hook)();
 
 // Edge of the leaf holding v. May collect.
 Edge get_leaf(std::uintptr_t v);
@@ -366,9 +417,10 @@ inline void prefetch_pair(Edge a, Edge b, OpCode op) {
 Edge rec_and(Edge a, Edge b);
 Edge rec_xor(Edge a, Edge b);
 Edge rec_ite(Edge c, Edge f, Edge g);
-Edge rec_smooth(Edge f, int v);
-Edge rec_or(Edge a, Edge b); // the complement of rec_and on the complements
-// Edge of ite(x_i, g, h), g and h rooted by the caller. May collect.
-Edge rec_ite_var(int i, Edge g, Edge h);
+Edge rec_smooth(Edge f, int v); // v a level
+Edge rec_or(Edge a, Edge b);    // the complement of rec_and on the complements
+// Edge of ite(x, g, h), x the variable at `level`; g and h rooted by the caller.
+// May collect.
+Edge rec_ite_var(int level, Edge g, Edge h);
 
 } // namespace gbdd

@@ -48,6 +48,10 @@ bool GBdd::is_leaf() const {
 }
 
 int GBdd::top_index() const {
+  return edge == 0 ? LEAF_INDEX : index_at(gbdd::top_index(edge));
+}
+
+int GBdd::top_level() const {
   return edge == 0 ? LEAF_INDEX : gbdd::top_index(edge);
 }
 
@@ -75,7 +79,7 @@ std::uintptr_t GBdd::eval(int (*assign)(int)) const {
   if (edge == 0) return 0;
   Edge e = edge;
   while (!is_leaf_edge(e))
-    e = assign(gbdd::top_index(e)) != 0 ? high_of(e) : low_of(e);
+    e = assign(index_at(gbdd::top_index(e))) != 0 ? high_of(e) : low_of(e);
   GBdd leaf_reached(e);
   return leaf_reached.leaf_value();
 }
@@ -100,7 +104,7 @@ bool rec_depends_on(NodeId id, int i, MarkedNodes& seen) {
 bool GBdd::depends_on(int i) const {
   if (edge == 0) return false;
   MarkedNodes seen;
-  return rec_depends_on(id_of(edge), i, seen);
+  return rec_depends_on(id_of(edge), level_of(i), seen);
 }
 
 const GBdd& GBdd::TRUE_() {
@@ -114,11 +118,13 @@ const GBdd& GBdd::NULL_() {
 }
 
 GBdd GBdd::variable(int i) {
-  return GBdd(get_node(i, TRUE_(), FALSE_()));
+  note_index(i);
+  return GBdd(get_node(level_of(i), TRUE_(), FALSE_()));
 }
 
 GBdd GBdd::negated_variable(int i) {
-  return GBdd(get_node(i, FALSE_(), TRUE_()));
+  note_index(i);
+  return GBdd(get_node(level_of(i), FALSE_(), TRUE_()));
 }
 
 GBdd GBdd::leaf(std::uintptr_t v) {

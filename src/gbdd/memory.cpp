@@ -14,7 +14,7 @@
 //   below it hold POISON_INDEX and are never handed out;
 // - no internal node has equal children, and no two nodes are alike;
 // - the stored high edge of a purely boolean node is never complemented;
-// - along every path the variable index strictly increases;
+// - along every path the level in the nodes' index fields strictly increases;
 // - no node carries a mark bit.
 // A collection can start inside any call that creates a node, so everything an
 // operation still needs must then be reachable from a handle on the alive list
@@ -41,6 +41,40 @@ constinit GBdd alive_head{GBdd::Sentinel::ALIVE_HEAD};
 GBddMemory memory;
 
 std::uint32_t stamp_counter;
+
+int* index_level = nullptr;
+int* level_index = nullptr;
+int order_size = 0;
+int index_high_water = -1;
+
+namespace {
+// The storage behind index_level and level_index.
+CountedVector<int> index_level_map;
+CountedVector<int> level_index_map;
+} // namespace
+
+void extend_order(int count) {
+  if (count > MAX_ORDER_SIZE) count = MAX_ORDER_SIZE;
+  if (count <= order_size) return;
+  index_level_map.reserve(count);
+  level_index_map.reserve(count);
+  for (int k = order_size; k < count; k++) {
+    index_level_map.push_back(k);
+    level_index_map.push_back(k);
+  }
+  index_level = index_level_map.data();
+  level_index = level_index_map.data();
+  order_size = count;
+}
+
+void reset_order() {
+  CountedVector<int>().swap(index_level_map);
+  CountedVector<int>().swap(level_index_map);
+  index_level = nullptr;
+  level_index = nullptr;
+  order_size = 0;
+  index_high_water = -1;
+}
 
 void drop_marks_of_dead_nodes(); // size.cpp: user marks die with their node
 
@@ -580,6 +614,55 @@ long count_nodes(const Edge* roots, long count) {
   return internal + mark_reachable(stack, &seen);
 }
 
+// ---- store primitives of reordering ------------------------------------------------
+
+bool reserve_slots(std::uint64_t count) {
+  if (memory.serial_highs == nullptr && memory.serial_counter + count >= UINT32_MAX) {
+    if (!fits(table_cost(memory.capacity * sizeof(std::uint16_t)))) return false;
+    make_serial_highs();
+  }
+  auto room = [] { return memory.free_count + (memory.capacity - memory.frontier); };
+  if (room() >= count) return true;
+  std::uint64_t least = memory.capacity + (count - room());
+  std::uint64_t want = std::max(next_capacity(), least);
+  while (!grow_store(want) && want > least)
+    want = std::max(least, memory.capacity + (want - memory.capacity) / 2);
+  return room() >= count;
+}
+
+NodeId make_reserved_node(std::int32_t index, Edge32 low, Edge32 high) {
+  NodeId id = take_slot();
+  assert(id != 0);
+  memory.allocation_count++;
+  init_node(id, index, low, high);
+  insert_node(id, node_bucket(index, low, high));
+  return id;
+}
+
+void unlink_node(NodeId id) {
+  const GBddNode* n = node_at(id);
+  NodeId* link = &memory.buckets[node_bucket(n->index, n->low, n->high)];
+  while (*link != id) {
+    assert(*link != 0);
+    link = &node_at(*link)->next;
+  }
+  *link = n->next;
+}
+
+void link_node(NodeId id) {
+  const GBddNode* n = node_at(id);
+  insert_node(id, node_bucket(n->index, n->low, n->high));
+}
+
+void release_slot(NodeId id) {
+  drop_marks_of(id);
+  GBddNode* n = node_at(id);
+  n->index = POISON_INDEX;
+  n->next = memory.free_list;
+  memory.free_list = id;
+  memory.free_count++;
+}
+
 // ---- collection -------------------------------------------------------------------
 
 Edge* root_stack = nullptr;
@@ -661,6 +744,7 @@ bool init_store(int capacity, std::uintptr_t true_value, std::uintptr_t false_va
             static_cast<Edge32>(std::uint64_t(true_value) >> 32));
   memory.gc_count = 0;
   memory.gc_seconds = 0;
+  reset_order();
 
   // The constants live for the whole run; they are never destroyed.
   if (init_count == 0) {
@@ -741,6 +825,7 @@ bool reset_store() {
   memory.allocation_count = 0;
   memory.gc_count = 0;
   memory.gc_seconds = 0;
+  reset_order();
   interrupt_flag = 0;
   limit_bytes = 0;
   held_peak = held_bytes;

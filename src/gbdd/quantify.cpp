@@ -36,7 +36,8 @@ Edge rec_forall(Edge cube, Edge f) {
   return r;
 }
 
-// f with x_i quantified universally, memoised under i. May collect.
+// f with the variable at level i quantified universally, memoised under i. May
+// collect.
 Edge rec_forall_var(int i, Edge f) {
   int k = top_index(f);
   if (i < k) return f;
@@ -50,7 +51,7 @@ Edge rec_forall_var(int i, Edge f) {
   return r;
 }
 
-// f with every variable of index >= i quantified universally: below the bound a
+// f with every variable of level >= i quantified universally: below the bound a
 // reduced function holds for all assignments only when it is true. Memoised
 // under i. May collect.
 Edge rec_forall_x2max(int i, Edge f) {
@@ -91,7 +92,7 @@ GBdd forall(int i, const GBdd& f) {
     internal_error("GBdd forall:: 2d operand must be purely boolean gbdd");
     return GBdd::NULL_();
   }
-  return GBdd(rec_forall_var(i, f.edge));
+  return GBdd(rec_forall_var(level_of(i), f.edge));
 }
 
 GBdd exist(int i, const GBdd& f) {
@@ -99,7 +100,7 @@ GBdd exist(int i, const GBdd& f) {
     internal_error("GBdd exist:: 2d operand must be purely boolean gbdd");
     return GBdd::NULL_();
   }
-  return GBdd(negate(rec_forall_var(i, negate(f.edge))));
+  return GBdd(negate(rec_forall_var(level_of(i), negate(f.edge))));
 }
 
 GBdd forall_x2max(int i, const GBdd& f) {

@@ -32,7 +32,7 @@ void memo_put_both(Edge f, std::uint32_t key, OpCode op, Edge r) {
 Edge rec_rename(Edge f, const Renaming& call) {
   if (is_leaf_edge(f)) return f;
   if (Edge hit = cache_get(f, call.key, OP_RENAME)) return hit;
-  int j = call.map(top_index(f));
+  int j = call.map(index_at(top_index(f)));
   if (j < 0) {
     internal_error("GBdd::rec_rename : the rename produces negative index");
     return 0;
@@ -41,7 +41,8 @@ Edge rec_rename(Edge f, const Renaming& call) {
   if (low.edge == 0) return 0;
   Root high(rec_rename(high_of(f), call));
   if (high.edge == 0) return 0;
-  Edge r = rec_ite_var(j, high.edge, low.edge);
+  note_index(j);
+  Edge r = rec_ite_var(level_of(j), high.edge, low.edge);
   memo_put_both(f, call.key, OP_RENAME, r);
   return r;
 }
@@ -53,7 +54,7 @@ Edge rec_shift(Edge f, int d) {
   if (is_leaf_edge(f)) return f;
   auto key = static_cast<std::uint32_t>(d);
   if (Edge hit = cache_get(f, key, OP_SHIFT)) return hit;
-  long j = long(top_index(f)) + d;
+  long j = long(index_at(top_index(f))) + d;
   if (j < 0) {
     internal_error("GBdd::rec_shift : the shift produces negative index");
     return 0;
@@ -62,7 +63,8 @@ Edge rec_shift(Edge f, int d) {
   if (low.edge == 0) return 0;
   Root high(rec_shift(high_of(f), d));
   if (high.edge == 0) return 0;
-  Edge r = rec_ite_var(static_cast<int>(j), high.edge, low.edge);
+  note_index(static_cast<int>(j));
+  Edge r = rec_ite_var(level_of(static_cast<int>(j)), high.edge, low.edge);
   memo_put_both(f, key, OP_SHIFT, r);
   return r;
 }

@@ -55,7 +55,7 @@ void rec_print_sop(const GBdd& f, FILE* out, VarNameFn name, std::string& buf) {
     return;
   }
   if (f.edge == FALSE_EDGE) return;
-  int i = top_index(f.edge);
+  int i = index_at(top_index(f.edge));
   std::size_t n = buf.size();
   GBdd parts[3]; // one array, not three variables: a smaller frame in checked builds
   GBdd& h = parts[0];

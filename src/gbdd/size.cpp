@@ -211,11 +211,10 @@ int support_count(const GBdd& f) {
 int support_max(const GBdd& f) {
   if (f.edge == 0) return -1;
   GBdd s = support(f);
-  if (is_leaf_edge(s.edge)) return -1;
-  Edge e = s.edge;
-  while (!is_leaf_edge(low_of(e)))
-    e = low_of(e);
-  return top_index(e);
+  int largest = -1; // the deepest level need not hold the largest index
+  for (Edge e = s.edge; !is_leaf_edge(e); e = low_of(e))
+    largest = std::max(largest, index_at(top_index(e)));
+  return largest;
 }
 
 // ---- marks -----------------------------------------------------------------------------
@@ -246,6 +245,12 @@ void drop_marks_of_dead_nodes() {
     else
       m = marks.erase(m);
   }
+}
+
+void drop_marks_of(NodeId id) {
+  if (marks.empty()) return;
+  marks.erase(std::uint64_t(id) << 1);
+  marks.erase((std::uint64_t(id) << 1) | 1);
 }
 
 int get_mark(const GBdd& f, int key) {
