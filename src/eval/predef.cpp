@@ -10,6 +10,7 @@ using gbdd::constrain;
 using gbdd::constrain_td;
 using gbdd::Edge;
 using gbdd::GBdd;
+using gbdd::index_of_level;
 using gbdd::ite;
 using gbdd::LEAF_INDEX;
 using gbdd::restrict;
@@ -101,15 +102,16 @@ GBdd rec_upcons(const GBdd& f, const GBdd& g, UpconsMemo& memo) {
   auto key = std::make_pair(f.edge, g.edge);
   if (auto hit = memo.find(key); hit != memo.end()) return hit->second;
 
-  int v = std::min(f.top_index(), g.top_index());
-  GBdd f1 = f.top_index() == v ? f.high() : f;
-  GBdd f0 = f.top_index() == v ? f.low() : f;
-  GBdd g1 = g.top_index() == v ? g.high() : g;
-  GBdd g0 = g.top_index() == v ? g.low() : g;
+  int v = std::min(f.top_level(), g.top_level()); // the split is at the top level
+  GBdd f1 = f.top_level() == v ? f.high() : f;
+  GBdd f0 = f.top_level() == v ? f.low() : f;
+  GBdd g1 = g.top_level() == v ? g.high() : g;
+  GBdd g0 = g.top_level() == v ? g.low() : g;
   GBdd h = rec_upcons(f1, g1, memo);
   GBdd l = rec_upcons(f0, g0, memo);
-  GBdd r =
-      (h == GBdd::NULL_() || l == GBdd::NULL_()) ? GBdd::NULL_() : ite(GBdd::variable(v), h, l);
+  GBdd r = (h == GBdd::NULL_() || l == GBdd::NULL_())
+               ? GBdd::NULL_()
+               : ite(GBdd::variable(index_of_level(v)), h, l);
   memo.emplace(key, r);
   return r;
 }
