@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <vector>
 
 namespace gbdd {
 
@@ -122,6 +123,31 @@ TEST_F(Stress, RenamingSurvivesCollectionsInsideItsRecursion) {
     ASSERT_EQ(shift(shift(ff, 3), -3), ff);
     ASSERT_EQ(check_store(), "");
   }
+}
+
+TEST_F(Stress, OperationsBetweenReorderingsKeepEveryFunction) {
+  std::vector<Table> tables;
+  std::vector<GBdd> fs;
+  for (int round = 0; round < 40; round++) {
+    Table a = random_table(), b = random_table();
+    GBdd fa = from_table(a, N);
+    tables.push_back(a ^ b);
+    fs.push_back(xor_(fa, from_table(b, N)));
+    switch (round % 3) {
+    case 0: swap_levels(static_cast<int>(random() % (N - 1))); break;
+    case 1: {
+      int v = static_cast<int>(random() % N);
+      set_order({v, (v + 1 + static_cast<int>(random() % (N - 1))) % N}); // two distinct indices
+      break;
+    }
+    default: sift(); break;
+    }
+    ASSERT_EQ(check_store(), "") << "round " << round;
+    for (std::size_t k = 0; k < fs.size(); k++)
+      ASSERT_EQ(to_table(fs[k], N), tables[k]) << "round " << round;
+  }
+  std::vector<int> identity{0, 1, 2, 3, 4};
+  set_order(identity);
 }
 
 } // namespace
