@@ -6,6 +6,10 @@
 // and two registers must have equal edges exactly when their tables are equal,
 // and complementary edges exactly when their tables are complementary. Any
 // disagreement aborts with the tables printed.
+//
+// Programs also swap levels, set orders and sift. The model follows the order
+// (the tops, sizes and order-dependent results it predicts depend on it) and,
+// after a sift, takes the order the package reached.
 
 #include "eval/predef.h"
 #include "gbdd/gbdd.h"
@@ -18,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 using gbdd::and_;
 using gbdd::COMPLEMENT_BIT;
@@ -35,9 +40,13 @@ using gbdd::GBddChain;
 using gbdd::get_mark;
 using gbdd::high_cofactor;
 using gbdd::impl;
+using gbdd::index_of_level;
 using gbdd::init_module;
 using gbdd::ite;
 using gbdd::ite_var;
+using gbdd::level_count;
+using gbdd::level_of_index;
+using gbdd::live_node_count;
 using gbdd::low_cofactor;
 using gbdd::or_;
 using gbdd::put_mark;
@@ -46,14 +55,18 @@ using gbdd::RenameFn;
 using gbdd::reset_store;
 using gbdd::restrict;
 using gbdd::set_error_handler;
+using gbdd::set_order;
 using gbdd::shared_size;
 using gbdd::shift;
+using gbdd::sift;
+using gbdd::SiftResult;
 using gbdd::size;
 using gbdd::smooth;
 using gbdd::support;
 using gbdd::support_count;
 using gbdd::support_cube;
 using gbdd::support_max;
+using gbdd::swap_levels;
 using gbdd::test_and;
 using gbdd::test_impl;
 using gbdd::tree_size;
@@ -132,11 +145,30 @@ bool depends_on(const Table& t, int k) {
 bool is_constant(const Table& t) {
   return t == ZERO || t == ONE;
 }
-// The lowest variable t depends on: the top of its diagram.
+// The order: the variable at each level and the level of each variable.
+int order_at[NVARS];
+int level_at[NVARS];
+
+void set_model_order(const int* indices) {
+  for (int l = 0; l < NVARS; l++) {
+    order_at[l] = indices[l];
+    level_at[indices[l]] = l;
+  }
+}
+
+// The variable of the highest level t depends on: the top of its diagram; NVARS
+// for a constant.
 int top_of(const Table& t) {
-  for (int k = 0; k < NVARS; k++)
-    if (depends_on(t, k)) return k;
+  for (int l = 0; l < NVARS; l++)
+    if (depends_on(t, order_at[l])) return order_at[l];
   return NVARS;
+}
+
+// Of two tops (NVARS for none), the one higher in the order.
+int higher(int j, int k) {
+  if (j == NVARS) return k;
+  if (k == NVARS) return j;
+  return level_at[j] < level_at[k] ? j : k;
 }
 
 // ---- the package side ----------------------------------------------------------
@@ -302,23 +334,24 @@ Table rename_table(const Table& t, const int* map) {
 }
 
 // The generalised cofactor by a care set c other than false: f at the point of
-// c nearest to a, where variable k weighs 2^(7-k), so that the top variable
-// counts most. Variable by variable from the top: where c has points on only
-// one side of k, every point takes that side.
-Table constrain_table(const Table& f, const Table& c, int k = 0) {
-  if (c == ONE || is_constant(f) || k == NVARS) return f;
+// c nearest to a, where the variable at level l weighs 2^(7-l), so that the top
+// variable counts most. Level by level from the top: where c has points on only
+// one side of the level's variable, every point takes that side.
+Table constrain_table(const Table& f, const Table& c, int l = 0) {
+  if (c == ONE || is_constant(f) || l == NVARS) return f;
+  int k = order_at[l];
   Table f0 = cofactor(f, k, false), f1 = cofactor(f, k, true);
   Table c0 = cofactor(c, k, false), c1 = cofactor(c, k, true);
-  if (c0 == ZERO) return constrain_table(f1, c1, k + 1);
-  if (c1 == ZERO) return constrain_table(f0, c0, k + 1);
-  return ite_table(var_table(k), constrain_table(f1, c1, k + 1), constrain_table(f0, c0, k + 1));
+  if (c0 == ZERO) return constrain_table(f1, c1, l + 1);
+  if (c1 == ZERO) return constrain_table(f0, c0, l + 1);
+  return ite_table(var_table(k), constrain_table(f1, c1, l + 1), constrain_table(f0, c0, l + 1));
 }
 
 std::optional<Table> upcons_table(const Table& f, const Table& g) {
   if (is_constant(f)) return g == f ? std::optional<Table>(ONE) : std::nullopt;
   if (g == ONE) return f;
   if (g == ZERO) return not_table(f);
-  int v = std::min(top_of(f), top_of(g));
+  int v = higher(top_of(f), top_of(g));
   auto h = upcons_table(cofactor(f, v, true), cofactor(g, v, true));
   if (!h) return std::nullopt;
   auto l = upcons_table(cofactor(f, v, false), cofactor(g, v, false));
@@ -365,6 +398,7 @@ private:
   void store(int d, const GBdd& f, const Table& t, const char* what);
   void check_canonicity() const;
   void check_all(const char* what) const;
+  void check_order(const char* what) const;
   void forget_dead_marks();
   bool held(int r) const { return regs[r] != GBdd::NULL_(); }
   GBdd cube(int mask, Table& exist_model, Table& forall_model, const Table& f) const;
@@ -383,6 +417,10 @@ private:
 };
 
 void Machine::run(Reader& in) {
+  // Every input starts in the index order, over all eight levels.
+  const int identity[NVARS] = {0, 1, 2, 3, 4, 5, 6, 7};
+  set_model_order(identity);
+  if (!set_order(std::vector<int>(identity, identity + NVARS))) fail("set_order", "identity");
   for (int m = 0; m < 4; m++)
     for (int k = 0; k < NVARS; k++)
       rename_maps[m][k] = in.next() % NVARS;
@@ -419,6 +457,15 @@ void Machine::check_all(const char* what) const {
   for (int i = 0; i < NREGS; i++)
     if (held(i)) expect_table(regs[i], tables[i], what);
   check_canonicity();
+}
+
+// The package's order is the model's, a permutation of the eight variables.
+void Machine::check_order(const char* what) const {
+  expect_int(level_count(), NVARS, what);
+  for (int l = 0; l < NVARS; l++) {
+    expect_int(index_of_level(l), order_at[l], what);
+    expect_int(level_of_index(order_at[l]), l, what);
+  }
 }
 
 void Machine::forget_dead_marks() {
@@ -471,6 +518,9 @@ enum Op {
   OP_COLLECT,
   OP_COPY,
   OP_DROP,
+  OP_SWAP,
+  OP_SET_ORDER,
+  OP_SIFT,
   OP_COUNT
 };
 
@@ -542,9 +592,12 @@ void Machine::step(Reader& in) {
   }
   case OP_QUANTIFY_X2MAX: {
     if (!held(x)) return;
-    int k = b % (NVARS + 1);
+    int k = b % (NVARS + 1); // a level
+    int mask = 0;
+    for (int l = k; l < NVARS; l++)
+      mask |= 1 << order_at[l];
     Table e, f;
-    GBdd vars = cube((0xff << k) & 0xff, e, f, tables[x]);
+    GBdd vars = cube(mask, e, f, tables[x]);
     if (a & 0x80)
       store(d, exist_x2max(k, regs[x]), e, "exist_x2max");
     else
@@ -709,6 +762,56 @@ void Machine::step(Reader& in) {
     regs[d] = GBdd();
     forget_dead_marks();
     return;
+  case OP_SWAP: {
+    int l = a % (NVARS - 1);
+    swap_levels(l);
+    int order[NVARS];
+    std::copy(order_at, order_at + NVARS, order);
+    std::swap(order[l], order[l + 1]);
+    set_model_order(order);
+    check_order("swap_levels");
+    check_all("after a swap");
+    return;
+  }
+  case OP_SET_ORDER: {
+    // A partial order of (a % 9) indices, drawn from a and b.
+    int pool[NVARS] = {0, 1, 2, 3, 4, 5, 6, 7};
+    unsigned draw = unsigned(a) * 256 + unsigned(b);
+    for (int k = NVARS - 1; k > 0; k--) {
+      draw = draw * 1103515245u + 12345u;
+      std::swap(pool[k], pool[(draw >> 16) % unsigned(k + 1)]);
+    }
+    std::vector<int> given(pool, pool + a % (NVARS + 1));
+    if (!set_order(given)) fail("set_order", "refused a valid order");
+    int order[NVARS];
+    int n = 0;
+    for (int i : given)
+      order[n++] = i;
+    for (int l = 0; l < NVARS; l++)
+      if (std::find(given.begin(), given.end(), order_at[l]) == given.end())
+        order[n++] = order_at[l];
+    set_model_order(order);
+    check_order("set_order");
+    check_all("after set_order");
+    return;
+  }
+  case OP_SIFT: {
+    // Within a budget of b swaps; a move under way still returns its variable,
+    // at most NVARS swaps more.
+    SiftResult r = sift(b, 1.2, (a & 1) != 0);
+    if (r.nodes_after > r.nodes_before || r.swaps > b + NVARS)
+      fail("sift", std::to_string(r.nodes_before) + " nodes before, " +
+                       std::to_string(r.nodes_after) + " after, " + std::to_string(r.swaps) +
+                       " swaps");
+    expect_int(r.nodes_after, live_node_count(), "nodes after a sift");
+    int order[NVARS];
+    for (int l = 0; l < NVARS; l++)
+      order[l] = index_of_level(l);
+    set_model_order(order);
+    check_order("sift");
+    check_all("after a sift");
+    return;
+  }
   }
 }
 
