@@ -226,7 +226,8 @@ GBdd shift(const GBdd& f, int d);
 // holds: a variable first used after a reordering goes to the bottom.
 int level_of_index(int i);
 int index_of_level(int level);
-// Levels the order holds: one more than the largest variable index used so far.
+// Levels the order holds: at least one more than the largest variable index used
+// so far. Indices from 2^24 on keep their level and are never reordered.
 int level_count();
 // Total of the swaps done by reordering since the store was made.
 long swap_count();
@@ -235,6 +236,8 @@ long swap_count();
 // shape of the diagrams (every handle keeps its function), and empties the
 // computed table. An interrupt or the memory limit stops it between two swaps,
 // with GBddAbort: the order reached so far stays, and the store is consistent.
+// None may be called while an operation runs (from a renaming or an assignment
+// callback): the operation's walk would meet diagrams of another shape.
 //
 // Exchanges the variables at levels l and l+1, at a cost in the nodes of those
 // two levels. Reports through internal_error, and changes nothing, unless
@@ -242,8 +245,9 @@ long swap_count();
 void swap_levels(int l);
 // Moves to the order given as the indices from the top level down. A partial
 // order puts the indices it lists on the top levels, in its order, and keeps the
-// relative order of the rest below them. A negative or repeated index is
-// reported through internal_error and changes nothing; false then.
+// relative order of the rest below them. A negative, repeated or too large
+// (2^24 or more) index is reported through internal_error and changes nothing;
+// false then.
 bool set_order(const std::vector<int>& order);
 
 struct SiftResult {
@@ -255,8 +259,9 @@ struct SiftResult {
 // levels, stopping in a direction once the live nodes pass `max_growth` times the
 // fewest seen, and is left where they were fewest. The sifting stops starting
 // new moves once it has done `max_swaps` swaps; the move under way still returns
-// its variable to its best level. With `converge`, passes repeat while one
-// leaves fewer nodes than the one before, within the same budget.
+// its variable to its best level. Levels below the deepest node are not visited.
+// With `converge`, passes repeat while one leaves fewer nodes than the one
+// before, within the same budget.
 SiftResult sift(long max_swaps = 1000000, double max_growth = 1.2, bool converge = false);
 SiftResult sift_converge(long max_swaps = 1000000);
 
