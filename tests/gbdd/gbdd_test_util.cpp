@@ -168,6 +168,13 @@ std::string check_store() {
     fault("slots neither free nor in a chain: " +
               std::to_string(used - free_slots - static_cast<long>(in_chains.size())),
           0);
+  for (int l = 0; l < order_size; l++) {
+    int i = level_index[l];
+    if (i < 0 || i >= order_size || index_level[i] != l) {
+      fault("the order's two maps disagree at level " + std::to_string(l), 0);
+      break;
+    }
+  }
   for (const GBdd* p = alive_head.next; p != &alive_head; p = p->next) {
     if (p->edge == 0) continue;
     NodeId id = id_of(p->edge);
