@@ -163,9 +163,9 @@ GBdd restrict(const GBdd& f, const GBdd& c) {
     return GBdd::NULL_();
   }
   if (f.edge == 0) return GBdd::NULL_();
-  Edge r = rec_cofactor(f.edge, c.edge, OP_RESTRICT);
-  if (r == 0) internal_error("GBdd restrict:: can't restrict by false gbdd");
-  return GBdd(r);
+  GBdd r = reorderable([&] { return GBdd(rec_cofactor(f.edge, c.edge, OP_RESTRICT)); });
+  if (r.edge == 0) internal_error("GBdd restrict:: can't restrict by false gbdd");
+  return r;
 }
 
 GBdd constrain(const GBdd& f, const GBdd& c) {
@@ -174,9 +174,9 @@ GBdd constrain(const GBdd& f, const GBdd& c) {
     return GBdd::NULL_();
   }
   if (f.edge == 0) return GBdd::NULL_();
-  Edge r = rec_cofactor(f.edge, c.edge, OP_CONSTRAIN);
-  if (r == 0) internal_error("GBdd constrain:: can't constrain by false gbdd");
-  return GBdd(r);
+  GBdd r = reorderable([&] { return GBdd(rec_cofactor(f.edge, c.edge, OP_CONSTRAIN)); });
+  if (r.edge == 0) internal_error("GBdd constrain:: can't constrain by false gbdd");
+  return r;
 }
 
 GBdd constrain_td(const GBdd& f, const GBdd& c) {
@@ -185,20 +185,24 @@ GBdd constrain_td(const GBdd& f, const GBdd& c) {
     return GBdd::NULL_();
   }
   if (c.edge == FALSE_EDGE) return GBdd::NULL_();
-  GBdd lower(rec_and(f.edge, c.edge));
-  GBdd upper(rec_or(f.edge, negate(c.edge)));
-  TdMemo memo;
-  return GBdd(rec_constrain_td(lower.edge, upper.edge, memo));
+  return reorderable([&] {
+    GBdd lower(rec_and(f.edge, c.edge));
+    GBdd upper(rec_or(f.edge, negate(c.edge)));
+    TdMemo memo;
+    return GBdd(rec_constrain_td(lower.edge, upper.edge, memo));
+  });
 }
 
 GBdd low_cofactor(const GBdd& f, int i) {
   if (f.edge == 0) return GBdd::NULL_();
-  return GBdd(rec_var_cofactor(f.edge, level_of(i), false, new_stamp()));
+  return reorderable(
+      [&] { return GBdd(rec_var_cofactor(f.edge, level_of(i), false, new_stamp())); });
 }
 
 GBdd high_cofactor(const GBdd& f, int i) {
   if (f.edge == 0) return GBdd::NULL_();
-  return GBdd(rec_var_cofactor(f.edge, level_of(i), true, new_stamp()));
+  return reorderable(
+      [&] { return GBdd(rec_var_cofactor(f.edge, level_of(i), true, new_stamp())); });
 }
 
 Edge rec_ite_var(int level, Edge g, Edge h) {
@@ -209,7 +213,7 @@ Edge rec_ite_var(int level, Edge g, Edge h) {
 GBdd ite_var(int i, const GBdd& g, const GBdd& h) {
   if (g.edge == 0 || h.edge == 0) return GBdd::NULL_();
   note_index(i);
-  return GBdd(rec_ite_var(level_of(i), g.edge, h.edge));
+  return reorderable([&] { return GBdd(rec_ite_var(level_of(i), g.edge, h.edge)); });
 }
 
 } // namespace gbdd

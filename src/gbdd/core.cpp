@@ -129,7 +129,7 @@ GBdd and_(const GBdd& x, const GBdd& y) {
     internal_error("GBdd and:: operands must be purely boolean gbdds");
     return GBdd::NULL_();
   }
-  return GBdd(rec_and(x.edge, y.edge));
+  return reorderable([&] { return GBdd(rec_and(x.edge, y.edge)); });
 }
 
 GBdd or_(const GBdd& x, const GBdd& y) {
@@ -137,7 +137,7 @@ GBdd or_(const GBdd& x, const GBdd& y) {
     internal_error("GBdd or:: operands must be purely boolean gbdds");
     return GBdd::NULL_();
   }
-  return GBdd(rec_or(x.edge, y.edge));
+  return reorderable([&] { return GBdd(rec_or(x.edge, y.edge)); });
 }
 
 GBdd operator!(const GBdd& x) {
@@ -158,7 +158,7 @@ GBdd ite(const GBdd& c, const GBdd& f, const GBdd& g) {
     return GBdd::NULL_();
   }
   if (f.edge == 0 || g.edge == 0) return GBdd::NULL_();
-  return GBdd(rec_ite(c.edge, f.edge, g.edge));
+  return reorderable([&] { return GBdd(rec_ite(c.edge, f.edge, g.edge)); });
 }
 
 GBdd smooth(const GBdd& f, int v) {
@@ -166,7 +166,7 @@ GBdd smooth(const GBdd& f, int v) {
     internal_error("GBdd smooth:: called on not boolean gbdd");
     return GBdd::NULL_();
   }
-  return GBdd(rec_smooth(f.edge, level_of(v)));
+  return reorderable([&] { return GBdd(rec_smooth(f.edge, level_of(v))); });
 }
 
 } // namespace gbdd

@@ -265,6 +265,18 @@ struct SiftResult {
 SiftResult sift(long max_swaps = 1000000, double max_growth = 1.2, bool converge = false);
 SiftResult sift_converge(long max_swaps = 1000000);
 
+// Automatic reordering, off until switched on: once `first_threshold` nodes were
+// made since it was switched on, the operation under way stops, the store sifts,
+// and the operation starts again from its operands; the threshold then doubles,
+// counted from the end of that sifting. It runs only between operations, never
+// inside eval, print_sop or a renaming's callback, but it may run between any
+// two calls: a program that walks diagrams by their tops across calls must not
+// switch it on.
+void set_auto_reorder(bool on, long first_threshold = 4004);
+bool auto_reorder();
+// Automatic reorderings since the store was made.
+long auto_reorder_count();
+
 // ---- diagnostic dumps ---------------------------------------------------------------
 using LeafPrinter = void (*)(FILE* out, std::uintptr_t value);
 void default_leaf_printer(FILE* out, std::uintptr_t value);

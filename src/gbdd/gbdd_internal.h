@@ -246,6 +246,41 @@ void drop_marks_of(NodeId id);
 // looked at; null but in tests.
 extern void (*swap_hook)();
 
+// ---- automatic reordering (reorder.cpp) -----------------------------------------------
+// The allocation count at which an automatic reordering is due; LONG_MAX while
+// automatic reordering is off, so that the one test where nodes are made fails
+// at once.
+extern long reorder_at;
+// Public entries under way, counted only by those that may restart or that call
+// user code: an automatic reordering runs only between operations, so only an
+// entry at depth 1 asks for one.
+extern int entry_depth;
+struct EntryScope {
+  EntryScope() { entry_depth++; }
+  ~EntryScope() { entry_depth--; }
+  EntryScope(const EntryScope&) = delete;
+  EntryScope& operator=(const EntryScope&) = delete;
+};
+// Thrown where a node is made, once an automatic reordering is due: the
+// operation unwinds to its public entry, which reorders and starts it again.
+struct ReorderRequest {};
+// Sifts for an automatic reordering and sets the next threshold.
+void reorder_now();
+// Runs a public entry's body, again from its operands after each automatic
+// reordering it asked for. With automatic reordering off it only calls it.
+template <class Body> inline GBdd reorderable(Body body) {
+  if (reorder_at == LONG_MAX) return body();
+  EntryScope scope;
+  for (;;) {
+    try {
+      return body();
+    } catch (const ReorderRequest&) {
+      if (entry_depth > 1) throw; // the outermost entry restarts
+      reorder_now();
+    }
+  }
+}
+
 // Edge of the leaf holding v. May collect.
 Edge get_leaf(std::uintptr_t v);
 // The unique-table bucket of a node with these fields, over the current table.

@@ -74,9 +74,10 @@ GBdd GBdd::high() const {
 }
 
 // The walk reads edges below this handle, which keeps them alive even when the
-// callback itself builds functions.
+// callback itself builds functions; the scope keeps those from reordering.
 std::uintptr_t GBdd::eval(int (*assign)(int)) const {
   if (edge == 0) return 0;
+  EntryScope scope;
   Edge e = edge;
   while (!is_leaf_edge(e))
     e = assign(index_at(gbdd::top_index(e))) != 0 ? high_of(e) : low_of(e);
@@ -119,16 +120,16 @@ const GBdd& GBdd::NULL_() {
 
 GBdd GBdd::variable(int i) {
   note_index(i);
-  return GBdd(get_node(level_of(i), TRUE_(), FALSE_()));
+  return reorderable([&] { return GBdd(get_node(level_of(i), TRUE_(), FALSE_())); });
 }
 
 GBdd GBdd::negated_variable(int i) {
   note_index(i);
-  return GBdd(get_node(level_of(i), FALSE_(), TRUE_()));
+  return reorderable([&] { return GBdd(get_node(level_of(i), FALSE_(), TRUE_())); });
 }
 
 GBdd GBdd::leaf(std::uintptr_t v) {
-  return GBdd(get_leaf(v));
+  return reorderable([&] { return GBdd(get_leaf(v)); });
 }
 
 } // namespace gbdd

@@ -456,6 +456,7 @@ NodeId take_slot() {
 // collection, or from a larger store. May collect.
 NodeId new_node() {
   if (interrupt_flag) throw GBddAbort{GBddAbort::INTERRUPT};
+  if (memory.allocation_count >= reorder_at && entry_depth == 1) throw ReorderRequest{};
   // The first serial past 32 bits needs the array of high parts. Made here, before
   // a slot is taken, it is held to the limit as a larger store would be.
   if (serial_highs_wanted()) {
@@ -745,6 +746,7 @@ bool init_store(int capacity, std::uintptr_t true_value, std::uintptr_t false_va
   memory.gc_count = 0;
   memory.gc_seconds = 0;
   reset_order();
+  set_auto_reorder(false);
 
   // The constants live for the whole run; they are never destroyed.
   if (init_count == 0) {
@@ -826,6 +828,7 @@ bool reset_store() {
   memory.gc_count = 0;
   memory.gc_seconds = 0;
   reset_order();
+  set_auto_reorder(false);
   interrupt_flag = 0;
   limit_bytes = 0;
   held_peak = held_bytes;

@@ -87,7 +87,7 @@ GBdd impl(const GBdd& f, const GBdd& g) {
     internal_error("GBdd impl:: operands must be purely boolean gbdds");
     return GBdd::NULL_();
   }
-  return GBdd(negate(rec_and(f.edge, negate(g.edge))));
+  return reorderable([&] { return GBdd(negate(rec_and(f.edge, negate(g.edge)))); });
 }
 
 GBdd xor_(const GBdd& f, const GBdd& g) {
@@ -95,7 +95,7 @@ GBdd xor_(const GBdd& f, const GBdd& g) {
     internal_error("GBdd xor:: operands must be purely boolean gbdds");
     return GBdd::NULL_();
   }
-  return GBdd(rec_xor(f.edge, g.edge));
+  return reorderable([&] { return GBdd(rec_xor(f.edge, g.edge)); });
 }
 
 bool is_null(const GBdd& f) {

@@ -75,7 +75,7 @@ GBdd forall(const GBdd& vars, const GBdd& f) {
     return GBdd::NULL_();
   }
   if (vars.edge == 0) return f;
-  return GBdd(rec_forall(vars.edge, f.edge));
+  return reorderable([&] { return GBdd(rec_forall(vars.edge, f.edge)); });
 }
 
 GBdd exist(const GBdd& vars, const GBdd& f) {
@@ -84,7 +84,7 @@ GBdd exist(const GBdd& vars, const GBdd& f) {
     return GBdd::NULL_();
   }
   if (vars.edge == 0) return f;
-  return GBdd(negate(rec_forall(vars.edge, negate(f.edge))));
+  return reorderable([&] { return GBdd(negate(rec_forall(vars.edge, negate(f.edge)))); });
 }
 
 GBdd forall(int i, const GBdd& f) {
@@ -92,7 +92,7 @@ GBdd forall(int i, const GBdd& f) {
     internal_error("GBdd forall:: 2d operand must be purely boolean gbdd");
     return GBdd::NULL_();
   }
-  return GBdd(rec_forall_var(level_of(i), f.edge));
+  return reorderable([&] { return GBdd(rec_forall_var(level_of(i), f.edge)); });
 }
 
 GBdd exist(int i, const GBdd& f) {
@@ -100,7 +100,7 @@ GBdd exist(int i, const GBdd& f) {
     internal_error("GBdd exist:: 2d operand must be purely boolean gbdd");
     return GBdd::NULL_();
   }
-  return GBdd(negate(rec_forall_var(level_of(i), negate(f.edge))));
+  return reorderable([&] { return GBdd(negate(rec_forall_var(level_of(i), negate(f.edge)))); });
 }
 
 GBdd forall_x2max(int i, const GBdd& f) {
@@ -108,7 +108,7 @@ GBdd forall_x2max(int i, const GBdd& f) {
     internal_error("GBdd forall_x2max:: 2d operand must be purely boolean gbdd");
     return GBdd::NULL_();
   }
-  return GBdd(rec_forall_x2max(i, f.edge));
+  return reorderable([&] { return GBdd(rec_forall_x2max(i, f.edge)); });
 }
 
 GBdd exist_x2max(int i, const GBdd& f) {
@@ -116,7 +116,7 @@ GBdd exist_x2max(int i, const GBdd& f) {
     internal_error("GBdd exist_x2max:: 2d operand must be purely boolean gbdd");
     return GBdd::NULL_();
   }
-  return GBdd(negate(rec_forall_x2max(i, negate(f.edge))));
+  return reorderable([&] { return GBdd(negate(rec_forall_x2max(i, negate(f.edge)))); });
 }
 
 } // namespace gbdd

@@ -73,12 +73,12 @@ Edge rec_shift(Edge f, int d) {
 
 GBdd rename(const GBdd& f, RenameFn m) {
   if (f.edge == 0) return GBdd::NULL_();
-  return GBdd(rec_rename(f.edge, Renaming{m, new_stamp()}));
+  return reorderable([&] { return GBdd(rec_rename(f.edge, Renaming{m, new_stamp()})); });
 }
 
 GBdd shift(const GBdd& f, int d) {
   if (f.edge == 0) return GBdd::NULL_();
-  return GBdd(rec_shift(f.edge, d));
+  return reorderable([&] { return GBdd(rec_shift(f.edge, d)); });
 }
 
 } // namespace gbdd

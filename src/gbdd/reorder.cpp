@@ -18,16 +18,21 @@
 #include "gbdd/gbdd_internal.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_set>
 #include <utility>
 
 namespace gbdd {
 
 void (*swap_hook)() = nullptr;
+long reorder_at = LONG_MAX;
+int entry_depth = 0;
 
 namespace {
 
 long total_swaps = 0;
+long reorder_step = 0; // nodes to be made before the next automatic reordering
+long auto_reorders = 0;
 
 // The levels the order holds: those of every index used so far.
 int held_levels() {
@@ -257,6 +262,27 @@ SiftResult run_sift(long max_swaps, double max_growth, bool converge) {
 }
 
 } // namespace
+
+void reorder_now() {
+  reorder_step *= 2;
+  reorder_at = memory.allocation_count + reorder_step; // also when the sifting stops early
+  auto_reorders++;
+  sift();
+  reorder_at = memory.allocation_count + reorder_step;
+}
+
+void set_auto_reorder(bool on, long first_threshold) {
+  reorder_step = std::max(1L, first_threshold);
+  reorder_at = on ? memory.allocation_count + reorder_step : LONG_MAX;
+}
+
+bool auto_reorder() {
+  return reorder_at != LONG_MAX;
+}
+
+long auto_reorder_count() {
+  return auto_reorders;
+}
 
 int level_of_index(int i) {
   return level_of(i);

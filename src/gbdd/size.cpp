@@ -191,12 +191,12 @@ Edge rec_support(Edge f, bool cube) {
 
 GBdd support(const GBdd& f) {
   if (f.edge == 0) return GBdd::NULL_();
-  return GBdd(rec_support(f.edge, false));
+  return reorderable([&] { return GBdd(rec_support(f.edge, false)); });
 }
 
 GBdd support_cube(const GBdd& f) {
   if (f.edge == 0) return GBdd::NULL_();
-  return GBdd(rec_support(f.edge, true));
+  return reorderable([&] { return GBdd(rec_support(f.edge, true)); });
 }
 
 int support_count(const GBdd& f) {

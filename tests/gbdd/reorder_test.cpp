@@ -31,6 +31,7 @@ class Reorder : public GBddTest {
 protected:
   void SetUp() override { restore_index_order(); }
   void TearDown() override {
+    set_auto_reorder(false);
     swap_hook = nullptr;
     clear_interrupt();
     set_memory_limit(0);
@@ -215,6 +216,59 @@ TEST_F(Reorder, SiftingFindsTheLinearOrderOfAPairedSum) {
   EXPECT_GT(r.swaps, 0);
   for (int k = 0; k < PAIRS; k++) // each x sits right beside its y
     EXPECT_EQ(std::abs(level_of_index(k) - level_of_index(PAIRS + k)), 1) << k;
+}
+
+TEST_F(Reorder, AutomaticReorderingRestartsOperationsThatKeepTheirResults) {
+  std::mt19937_64 random(41);
+  std::vector<Held> pool;
+  for (int k = 0; k < N; k++)
+    pool.push_back({GBdd::variable(k), var_table(k, N)});
+  const Table all = table_mask(N);
+  long before = auto_reorder_count();
+  set_auto_reorder(true, 16);
+  for (int step = 0; step < 400; step++) {
+    Held a = pool[random() % pool.size()], b = pool[random() % pool.size()];
+    int v = static_cast<int>(random() % N);
+    Held r;
+    switch (random() % 5) {
+    case 0: r = {and_(a.f, b.f), a.t & b.t}; break;
+    case 1: r = {xor_(a.f, b.f), a.t ^ b.t}; break;
+    case 2:
+      r = {ite_var(v, a.f, b.f), (var_table(v, N) & a.t) | (~var_table(v, N) & b.t & all)};
+      break;
+    case 3: r = {forall(v, a.f), forall_table(a.t, v, N)}; break;
+    default: r = {parse_default_sop(default_sop(a.f)), a.t}; break;
+    }
+    ASSERT_EQ(to_table(r.f, N), r.t) << "step " << step;
+    pool.push_back(r);
+    if (pool.size() > 30) pool.erase(pool.begin() + N + random() % (pool.size() - N));
+  }
+  EXPECT_GT(auto_reorder_count() - before, 2);
+  expect_functions(pool, "after automatic reorderings");
+}
+
+TEST_F(Reorder, AutomaticReorderingKeepsAPairedSumSmallWhileItIsBuilt) {
+  constexpr int PAIRS = 14; // built in the index order: 2^15 nodes
+  set_auto_reorder(true);
+  EXPECT_TRUE(auto_reorder());
+  GBdd sum = GBdd::FALSE_();
+  for (int k = 0; k < PAIRS; k++)
+    sum = or_(sum, and_(GBdd::variable(k), GBdd::variable(PAIRS + k)));
+  EXPECT_GT(auto_reorder_count(), 0);
+  EXPECT_LT(size(sum), 1 << 10);
+  std::mt19937_64 random(43);
+  for (int round = 0; round < 200; round++) {
+    std::uint64_t point = random();
+    bool want = false;
+    for (int k = 0; k < PAIRS; k++)
+      want = want || (((point >> k) & 1) && ((point >> (PAIRS + k)) & 1));
+    GBdd assigned = sum;
+    for (int i = 0; i < 2 * PAIRS; i++)
+      assigned = (point >> i) & 1 ? high_cofactor(assigned, i) : low_cofactor(assigned, i);
+    ASSERT_EQ(assigned, want ? GBdd::TRUE_() : GBdd::FALSE_()) << round;
+  }
+  set_auto_reorder(false);
+  EXPECT_FALSE(auto_reorder());
 }
 
 namespace {
