@@ -261,6 +261,15 @@ struct EntryScope {
   EntryScope(const EntryScope&) = delete;
   EntryScope& operator=(const EntryScope&) = delete;
 };
+// Holds the order still while it lives: it counts as an entry with another
+// inside, so no node made under it asks for a reordering. For walks that cannot
+// start again (eval, which calls back, and print_sop, which has written part).
+struct OrderHold {
+  OrderHold() { entry_depth += 2; }
+  ~OrderHold() { entry_depth -= 2; }
+  OrderHold(const OrderHold&) = delete;
+  OrderHold& operator=(const OrderHold&) = delete;
+};
 // Thrown where a node is made, once an automatic reordering is due: the
 // operation unwinds to its public entry, which reorders and starts it again.
 struct ReorderRequest {};

@@ -77,7 +77,7 @@ GBdd GBdd::high() const {
 // callback itself builds functions; the scope keeps those from reordering.
 std::uintptr_t GBdd::eval(int (*assign)(int)) const {
   if (edge == 0) return 0;
-  EntryScope scope;
+  OrderHold hold;
   Edge e = edge;
   while (!is_leaf_edge(e))
     e = assign(index_at(gbdd::top_index(e))) != 0 ? high_of(e) : low_of(e);

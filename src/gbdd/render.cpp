@@ -116,7 +116,7 @@ void print_sop(const GBdd& f, FILE* out, VarNameFn name) {
   } else if (!f.is_boolean()) {
     internal_error("GBdd and:: operands must be purely boolean gbdds");
   } else {
-    EntryScope scope; // no reordering between the terms: they follow the order
+    OrderHold hold; // the terms follow the order, and those written cannot be taken back
     std::string term_buffer;
     first_term = true;
     rec_print_sop(f, out, name, term_buffer);

@@ -247,6 +247,19 @@ TEST_F(Reorder, AutomaticReorderingRestartsOperationsThatKeepTheirResults) {
   expect_functions(pool, "after automatic reorderings");
 }
 
+TEST_F(Reorder, AutomaticReorderingWaitsForTheEndOfAPrint) {
+  std::mt19937_64 random(47);
+  for (int round = 0; round < 20; round++) {
+    Table t = random() & table_mask(N);
+    GBdd f = from_table(t, N);
+    garbage_collect();         // no memo: the print makes nodes
+    set_auto_reorder(true, 1); // due at the first node made
+    std::string text = default_sop(f);
+    set_auto_reorder(false);
+    EXPECT_EQ(to_table(parse_default_sop(text), N), t) << text;
+  }
+}
+
 TEST_F(Reorder, AutomaticReorderingKeepsAPairedSumSmallWhileItIsBuilt) {
   constexpr int PAIRS = 14; // built in the index order: 2^15 nodes
   set_auto_reorder(true);
