@@ -7,9 +7,10 @@
 // and complementary edges exactly when their tables are complementary. Any
 // disagreement aborts with the tables printed.
 //
-// Programs also swap levels, set orders and sift. The model follows the order
-// (the tops, sizes and order-dependent results it predicts depend on it) and,
-// after a sift, takes the order the package reached.
+// Programs also swap levels, set orders, sift and switch automatic reordering.
+// The model follows the order (the tops, sizes and order-dependent results it
+// predicts depend on it) and, after a sift or while the package may reorder by
+// itself, takes the order the package reached.
 
 #include "eval/predef.h"
 #include "gbdd/gbdd.h"
@@ -25,6 +26,7 @@
 #include <vector>
 
 using gbdd::and_;
+using gbdd::auto_reorder;
 using gbdd::COMPLEMENT_BIT;
 using gbdd::constrain;
 using gbdd::constrain_td;
@@ -54,6 +56,7 @@ using gbdd::rename;
 using gbdd::RenameFn;
 using gbdd::reset_store;
 using gbdd::restrict;
+using gbdd::set_auto_reorder;
 using gbdd::set_error_handler;
 using gbdd::set_order;
 using gbdd::shared_size;
@@ -429,7 +432,17 @@ void Machine::run(Reader& in) {
   check_all("final check");
 }
 
+// Takes the package's order, which an automatic reordering may have changed.
+void sync_order() {
+  if (!auto_reorder()) return;
+  int order[NVARS];
+  for (int l = 0; l < NVARS; l++)
+    order[l] = index_of_level(l);
+  set_model_order(order);
+}
+
 void Machine::store(int d, const GBdd& f, const Table& t, const char* what) {
+  sync_order();
   expect_table(f, t, what);
   regs[d] = f;
   tables[d] = t;
@@ -525,6 +538,7 @@ enum Op {
 };
 
 void Machine::step(Reader& in) {
+  sync_order();
   int op = in.next() % OP_COUNT;
   int d = in.next() % NREGS;
   int a = in.next();
@@ -592,16 +606,16 @@ void Machine::step(Reader& in) {
   }
   case OP_QUANTIFY_X2MAX: {
     if (!held(x)) return;
-    int k = b % (NVARS + 1); // a level
-    int mask = 0;
-    for (int l = k; l < NVARS; l++)
-      mask |= 1 << order_at[l];
-    Table e, f;
-    GBdd vars = cube(mask, e, f, tables[x]);
-    if (a & 0x80)
-      store(d, exist_x2max(k, regs[x]), e, "exist_x2max");
-    else
-      store(d, forall_x2max(k, regs[x]), f, "forall_x2max");
+    int k = b % (NVARS + 1); // a level, of the order the operation ends in
+    GBdd r = a & 0x80 ? exist_x2max(k, regs[x]) : forall_x2max(k, regs[x]);
+    sync_order();
+    Table e = tables[x], f = tables[x];
+    for (int l = k; l < NVARS; l++) {
+      int v = order_at[l];
+      e = or_table(cofactor(e, v, false), cofactor(e, v, true));
+      f = and_table(cofactor(f, v, false), cofactor(f, v, true));
+    }
+    store(d, r, a & 0x80 ? e : f, a & 0x80 ? "exist_x2max" : "forall_x2max");
     return;
   }
   case OP_SMOOTH: {
@@ -628,10 +642,13 @@ void Machine::step(Reader& in) {
     store(d, r, t, "restrict");
     return;
   }
-  case OP_CONSTRAIN:
+  case OP_CONSTRAIN: {
     if (!held(x) || !held(y) || tables[y] == ZERO) return;
-    store(d, constrain(regs[x], regs[y]), constrain_table(tables[x], tables[y]), "constrain");
+    GBdd r = constrain(regs[x], regs[y]);
+    sync_order(); // the result follows the order the operation ends in
+    store(d, r, constrain_table(tables[x], tables[y]), "constrain");
     return;
+  }
   case OP_CONSTRAIN_TD: {
     if (!held(x) || !held(y)) return;
     const Table &f = tables[x], &c = tables[y];
@@ -649,7 +666,8 @@ void Machine::step(Reader& in) {
     return;
   }
   case OP_UPCONS: {
-    if (!held(x) || !held(y)) return;
+    // upcons walks diagrams by their tops across calls: the order must hold still.
+    if (!held(x) || !held(y) || auto_reorder()) return;
     GBdd r = upcons(regs[x], regs[y]);
     std::optional<Table> want = upcons_table(tables[x], tables[y]);
     if (!want) {
@@ -798,6 +816,10 @@ void Machine::step(Reader& in) {
   case OP_SIFT: {
     // Within a budget of b swaps; a move under way still returns its variable,
     // at most NVARS swaps more.
+    if (a & 2) { // switches automatic reordering instead, due within a few nodes
+      set_auto_reorder(!auto_reorder(), 4 + b);
+      return;
+    }
     SiftResult r = sift(b, 1.2, (a & 1) != 0);
     if (r.nodes_after > r.nodes_before || r.swaps > b + NVARS)
       fail("sift", std::to_string(r.nodes_before) + " nodes before, " +
