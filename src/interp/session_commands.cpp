@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -26,7 +27,9 @@
 using gbdd::COMPLEMENT_BIT;
 using gbdd::Edge;
 using gbdd::GBdd;
+using gbdd::GBddAbort;
 using gbdd::ite;
+using gbdd::set_order;
 
 namespace {
 
@@ -215,6 +218,25 @@ bool read_session_file(Interpreter& in, const char* file) {
     if (!fresh_name(idents.text_of(definitions[k].symbol), f.line)) return false;
   }
 
+  // A session with no arguments yet takes the file's diagram order too, so that
+  // every size comes out as it was saved; should the load fail, the order of
+  // first use comes back (as far as an interrupt lets it).
+  struct AdoptedOrder {
+    int count = 0;
+    ~AdoptedOrder() {
+      if (count == 0) return;
+      std::vector<int> first_use(count);
+      std::iota(first_use.begin(), first_use.end(), 0);
+      try {
+        set_order(first_use);
+      } catch (const GBddAbort&) {
+      }
+    }
+  } adopted;
+  bool in_order = std::is_sorted(session.order.begin(), session.order.end());
+  if (idents.arg_count() == 0 && !in_order && set_order(session.order))
+    adopted.count = static_cast<int>(session.order.size());
+
   // The file's arguments are the session's of the same name; the others come
   // below them, in the file's order, and are declared only once all is built.
   std::vector<GBdd> arg_vars;
@@ -272,6 +294,7 @@ bool read_session_file(Interpreter& in, const char* file) {
     if (!alike) return refuse(file, idents.text_of(d.symbol));
   }
 
+  adopted.count = 0; // kept: the load can no longer fail
   // Nothing below makes a node: each fresh argument's variable is held above.
   for (int symbol : fresh_args)
     idents.declare_arg(symbol);
