@@ -47,11 +47,11 @@ public:
       return hit->second.part;
     }
 
-    int top = std::min(lower.top_index(), upper.top_index());
-    GBdd lower0 = lower.top_index() == top ? lower.low() : lower;
-    GBdd lower1 = lower.top_index() == top ? lower.high() : lower;
-    GBdd upper0 = upper.top_index() == top ? upper.low() : upper;
-    GBdd upper1 = upper.top_index() == top ? upper.high() : upper;
+    int top = std::min(lower.top_level(), upper.top_level()); // split at the top level
+    GBdd lower0 = lower.top_level() == top ? lower.low() : lower;
+    GBdd lower1 = lower.top_level() == top ? lower.high() : lower;
+    GBdd upper0 = upper.top_level() == top ? upper.low() : upper;
+    GBdd upper1 = upper.top_level() == top ? upper.high() : upper;
 
     // Minterms that only a product with the negated literal can cover.
     GBdd only0 = and_(lower0, !upper1);
@@ -69,11 +69,12 @@ public:
     GBdd denoted_common;
     int common = rec_isop(rest, both, denoted_common);
 
-    GBdd split = ite_var(top, denoted1, denoted0);
+    int var = gbdd::index_of_level(top);
+    GBdd split = ite_var(var, denoted1, denoted0);
     denoted = or_(split, denoted_common);
     int part = IsopCover::PART_EMPTY;
     if (part0 != IsopCover::PART_EMPTY || part1 != IsopCover::PART_EMPTY) {
-      cover.parts.push_back({top, part0, part1, common});
+      cover.parts.push_back({var, part0, part1, common});
       part = (int)cover.parts.size() + 1;
     } else {
       part = common;

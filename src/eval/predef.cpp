@@ -73,11 +73,11 @@ GBdd root_handler(int count, const GBdd* op) {
     msg_calc_error("at least 1 operand is expected for 'root'\n");
     return GBdd::NULL_();
   }
-  int m = LEAF_INDEX;
+  int m = LEAF_INDEX; // the highest level among the operands' tops
   for (int i = 0; i < count; i++)
-    if (op[i].top_index() < m) m = op[i].top_index();
+    if (op[i].top_level() < m) m = op[i].top_level();
   if (m == LEAF_INDEX) return GBdd::NULL_();
-  return GBdd::variable(m);
+  return GBdd::variable(index_of_level(m));
 }
 
 // A constant has no top variable, hence no Shannon cofactors.

@@ -16,10 +16,11 @@ namespace {
 using CountMemo = std::unordered_map<Edge, TreeCount>;
 
 int level_of(const GBdd& f, int var_count) {
-  return f.is_leaf() ? var_count : f.top_index();
+  return f.is_leaf() ? var_count : f.top_level();
 }
 
-// The count of f over the variables from its own top to var_count - 1.
+// The count of f over the levels from its own top to var_count - 1; the shifts
+// count the levels skipped between a node and its children.
 const TreeCount& rec_sat_count(const GBdd& f, int var_count, CountMemo& memo) {
   auto [entry, fresh] = memo.try_emplace(f.edge);
   // Elements of an unordered_map stay put while others are added; iterators do not.
@@ -29,7 +30,7 @@ const TreeCount& rec_sat_count(const GBdd& f, int var_count, CountMemo& memo) {
     slot = TreeCount(f == GBdd::TRUE_() ? 1 : 0);
     return slot;
   }
-  int top = f.top_index();
+  int top = f.top_level();
   GBdd low = f.low();
   GBdd high = f.high();
   TreeCount sum = rec_sat_count(low, var_count, memo);

@@ -103,10 +103,11 @@ void write_session_file(Interpreter& in, const char* file) {
   Session session;
   for (const char* name : idents.arg_names())
     session.arguments.push_back(name);
-  // Levels are the argument numbers as long as the package keeps the order of
-  // first use.
-  for (int k = 0; k < idents.arg_count(); k++)
-    session.order.push_back(k);
+  // The arguments from the top level down; an argument's number is its index.
+  for (int level = 0; level < gbdd::level_count(); level++) {
+    int index = gbdd::index_of_level(level);
+    if (index < idents.arg_count()) session.order.push_back(index);
+  }
   NodeLister lister;
   for (int s = 1; s < idents.slot_count(); s++) {
     IdentInfo* info = idents.record(s);
@@ -334,12 +335,12 @@ void write_blif_file(Interpreter& in, const char* file, const std::vector<int>& 
     }
     outputs.push_back({name, lister.add(info->as_var()->value)});
   }
-  // The inputs are the arguments the nodes test, top level first; levels are
-  // the argument numbers as long as the package keeps the order of first use.
+  // The inputs are the arguments the nodes test, top level first.
   std::vector<int> used;
   for (const ListNode& n : lister.nodes)
     used.push_back(n.arg);
-  std::sort(used.begin(), used.end());
+  auto by_level = [](int a, int b) { return gbdd::level_of_index(a) < gbdd::level_of_index(b); };
+  std::sort(used.begin(), used.end(), by_level);
   used.erase(std::unique(used.begin(), used.end()), used.end());
   std::unordered_map<int, int> position;
   std::vector<std::string> inputs;

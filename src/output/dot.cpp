@@ -58,7 +58,7 @@ private:
     int id = (int)number.size();
     number[node] = id;
     GBdd g = (f.edge & COMPLEMENT_BIT) ? !f : f;
-    by_level[g.top_index()].push_back(id);
+    by_level[g.top_level()].push_back(id);
     fprintf(out, "  n%d [label=%s];\n", id, quoted(names[g.top_index()]).c_str());
     GBdd low = g.low();
     GBdd high = g.high();
@@ -77,15 +77,15 @@ private:
     return line + ";\n";
   }
 
-  // Invisible name nodes chained down the left keep the ranks in variable
-  // order even where no edge joins two levels.
+  // Invisible name nodes chained down the left keep the ranks in the
+  // diagram's order even where no edge joins two levels.
   void write_ranks() {
     std::string previous;
     for (const auto& [level, ids] : by_level) {
       std::string name = "v";
       name += std::to_string(level); // "v" + ... draws a false -Wrestrict from g++ 12 at -O2
       fprintf(out, "  %s [shape=plaintext, label=%s];\n", name.c_str(),
-              quoted(names[level]).c_str());
+              quoted(names[gbdd::index_of_level(level)]).c_str());
       fprintf(out, "  { rank=same; %s;", name.c_str());
       for (int id : ids)
         fprintf(out, " n%d;", id);
