@@ -35,6 +35,8 @@ STATS = re.compile(
     r"computed-table entries: (?P<entries>\d+)\n"
     r"computed-table hit rate: \d+\.\d% \((?P<hits>\d+) of (?P<lookups>\d+) lookups\)\n"
     r"collections: (?P<collections>\d+) \(\d+\.\d{3} s\)\n"
+    r"reorderings: (?P<reorderings>\d+) \(\d+\.\d{3} s\)\n"
+    r"automatic reordering: (?:(?P<auto_on>on)|off)\n"
     r"store arrays allocated: (?P<store>\d+) kB\n"
     r"package memory held: (?P<held>\d+) kB \(peak (?P<held_peak>\d+) kB\)\n"
     r"package memory limit: (?:(?P<limit>\d+) kB|none)\n"
@@ -44,7 +46,10 @@ STATS = re.compile(
 def parse_stats(text):
     """The figures of one :stats report, from after its "live nodes: "; None if malformed."""
     m = STATS.fullmatch(text)
-    return {k: int(v) if v else None for k, v in m.groupdict().items()} if m else None
+    if not m:
+        return None
+    return {k: (v == "on" if k == "auto_on" else int(v)) if v else None
+            for k, v in m.groupdict().items()}
 
 
 def main():
@@ -88,6 +93,14 @@ def main():
         # Without --max-memory the limit is the system's, and in force.
         if not (after["store"] <= after["held"] <= after["held_peak"] <= after["limit"]):
             failures.append(":stats memory figures: %r" % after)
+
+    # Reorderings are counted, whoever asks for them, and --reorder starts with
+    # the automatic ones on.
+    proc = run(program, "noecho;\nx := a.b + c.d;\n:reorder;\n:order b a;\n:stats;\n",
+               ["--reorder"])
+    report = parse_stats(proc.stdout.decode().split("live nodes: ", 1)[-1])
+    if report is None or report["reorderings"] != 2 or not report["auto_on"]:
+        failures.append(":stats after reorderings: %r" % proc.stdout.decode())
 
     # An explicit limit is the one shown, and the package holds no more.
     proc = run(program, "noecho;\nx := #(a, b, c, d, e, f, g, h) <> a.b + c.d;\n:stats;\n",

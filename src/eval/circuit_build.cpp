@@ -50,7 +50,8 @@ GBdd clause_function(const std::vector<int>& clause, const std::vector<GBdd>& va
 
 } // namespace
 
-std::vector<GBdd> build_netlist(const Netlist& netlist, const std::vector<GBdd>& inputs) {
+std::vector<GBdd> build_netlist(const Netlist& netlist, const std::vector<GBdd>& inputs,
+                                const std::function<void()>& between) {
   std::size_t nets = netlist.net_names.size();
   std::vector<GBdd> value(nets);
   std::vector<int> readers(nets, 0);
@@ -67,6 +68,7 @@ std::vector<GBdd> build_netlist(const Netlist& netlist, const std::vector<GBdd>&
     for (int n : g.inputs)
       if (--readers[n] == 0 && !kept[n]) value[n] = GBdd();
     if (readers[g.output] == 0 && !kept[g.output]) value[g.output] = GBdd(); // read by none
+    if (between) between();
   }
   std::vector<GBdd> outputs;
   outputs.reserve(netlist.outputs.size());
@@ -75,7 +77,8 @@ std::vector<GBdd> build_netlist(const Netlist& netlist, const std::vector<GBdd>&
   return outputs;
 }
 
-GBdd build_cnf(const CnfFormula& formula, const std::vector<GBdd>& vars) {
+GBdd build_cnf(const CnfFormula& formula, const std::vector<GBdd>& vars,
+               const std::function<void()>& between) {
   std::vector<GBdd> level;
   level.reserve(formula.clauses.size());
   for (const std::vector<int>& clause : formula.clauses) {
@@ -89,6 +92,7 @@ GBdd build_cnf(const CnfFormula& formula, const std::vector<GBdd>& vars) {
     for (std::size_t k = 0; k + 1 < level.size(); k += 2) {
       next.push_back(and_(level[k], level[k + 1]));
       if (next.back() == GBdd::FALSE_()) return GBdd::FALSE_();
+      if (between) between();
     }
     if (level.size() % 2 == 1) next.push_back(level.back());
     level = std::move(next);

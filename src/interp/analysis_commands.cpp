@@ -11,6 +11,7 @@
 #include "output/dot.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -22,6 +23,8 @@
 #include <vector>
 
 using gbdd::GBdd;
+using gbdd::GBddAbort;
+using gbdd::GBddChain;
 using gbdd::GBddStats;
 using gbdd::store_stats;
 
@@ -35,7 +38,8 @@ const char* const command_help_table[] = {
     ":allsat <exp> [n] ;    -- all of them as disjoint products, one a line (at most n)",
     ":isop <exp> ;          -- prime and irredundant cover of <exp> in the print method",
     ":dot <exp> [\"file\"] ;  -- the diagram of <exp> in Graphviz DOT",
-    ":order ;               -- the arguments in diagram order",
+    ":order [<ident>...] ;  -- the arguments in diagram order; named ones move to the top",
+    ":reorder [auto | off] ; -- sift the order now, or switch automatic reordering",
     ":stats ;               -- figures of the diagram store",
     ":time {on | off} ;     -- time every command on standard error",
     ":circuit \"file\" ;      -- read a .bench or BLIF netlist",
@@ -142,10 +146,110 @@ void dot_command(Interpreter& in, ExpPtr tree, int file_symbol) {
   });
 }
 
+// The arguments from the top level down, each with its level.
 void order_command(Interpreter& in) {
   const std::vector<const char*>& names = in.idents.arg_names();
-  for (std::size_t n = 0; n < names.size(); n++)
-    printf("%zu %s\n", n, names[n]);
+  int line = 0;
+  for (int level = 0; level < gbdd::level_count(); level++) {
+    int index = gbdd::index_of_level(level);
+    if (index < (int)names.size()) printf("%d %s\n", line++, names[index]);
+  }
+}
+
+// Moves the named arguments to the top levels, in the order named. One name
+// that is not an argument, or is named twice, refuses the whole list.
+void order_command(Interpreter& in, ExpNode* name_list) {
+  std::vector<int> order;
+  bool refused = false;
+  for (ExpNode* p = name_list; p && !refused; p = p->sibling) {
+    const char* name = in.idents.text_of(p->symbol);
+    IdentInfo* info = in.idents.record(p->symbol);
+    if (!info || !info->as_arg()) {
+      msg_calc_error(":order: \"%s\" is not an argument\n", name);
+      refused = true;
+      break;
+    }
+    int index = info->as_arg()->var.top_index();
+    if (std::find(order.begin(), order.end(), index) != order.end()) {
+      msg_calc_error(":order: \"%s\" is named twice\n", name);
+      refused = true;
+      break;
+    }
+    order.push_back(index);
+  }
+  delete_list(name_list);
+  if (refused) return;
+  guarded(in, [&] { timed_reordering(in, [&] { gbdd::set_order(order); }); });
+}
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+void timed_reordering(Interpreter& in, const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  in.reorderings++;
+  try {
+    work();
+  } catch (...) {
+    in.reorder_seconds += seconds_since(start);
+    throw;
+  }
+  in.reorder_seconds += seconds_since(start);
+}
+
+namespace {
+
+// The nodes of every variable's value together, shared nodes once.
+int session_nodes(Interpreter& in) {
+  std::vector<GBddChain> chain;
+  for (int s = 1; s < in.idents.slot_count(); s++) {
+    IdentInfo* info = in.idents.record(s);
+    if (info && info->as_var()) chain.push_back({info->as_var()->value, nullptr});
+  }
+  for (std::size_t k = 0; k + 1 < chain.size(); k++)
+    chain[k].next = &chain[k + 1];
+  return chain.empty() ? 0 : gbdd::shared_size(chain.data());
+}
+
+// One pass of sifting: on sums of pairs it already reaches the linear order,
+// which repeated passes only confirm at a second pass's cost.
+void sift_store() {
+  gbdd::sift();
+}
+
+} // namespace
+
+void reorder_command(Interpreter& in, int word_symbol) {
+  if (word_symbol != 0) {
+    std::string word = in.idents.text_of(word_symbol);
+    if (word == "auto")
+      in.auto_reorder = true;
+    else if (word == "off")
+      in.auto_reorder = false;
+    else
+      msg_calc_error(":reorder takes \"auto\" or \"off\", not \"%s\"\n", word.c_str());
+    return;
+  }
+  guarded(in, [&] {
+    int before = session_nodes(in);
+    timed_reordering(in, sift_store);
+    printf("reorder: %d nodes -> %d nodes\n", before, session_nodes(in));
+  });
+}
+
+void reorder_if_due(Interpreter& in) {
+  if (!in.auto_reorder || gbdd::live_node_count() < in.reorder_threshold) return;
+  try {
+    timed_reordering(in, sift_store);
+  } catch (const GBddAbort& abort) {
+    if (abort.reason != GBddAbort::MEMORY_LIMIT) throw;
+  }
+  in.reorder_threshold = std::max(in.reorder_threshold, 2L * gbdd::live_node_count());
 }
 
 // The store's figures, the package's memory and the peak memory of the whole
@@ -164,6 +268,8 @@ void stats_command(Interpreter& in) {
   printf("computed-table hit rate: %.1f%% (%ld of %ld lookups)\n", rate, st.cache_hits,
          st.cache_lookups);
   printf("collections: %ld (%.3f s)\n", st.collections, st.collection_seconds);
+  printf("reorderings: %ld (%.3f s)\n", in.reorderings, in.reorder_seconds);
+  printf("automatic reordering: %s\n", in.auto_reorder ? "on" : "off");
   printf("store arrays allocated: %ld kB\n", st.store_bytes / 1024);
   printf("package memory held: %ld kB (peak %ld kB)\n", st.held_bytes / 1024,
          st.held_peak_bytes / 1024);

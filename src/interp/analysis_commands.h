@@ -5,6 +5,8 @@
 
 #include "eval/exp_node.h"
 
+#include <functional>
+
 class Interpreter;
 
 void command_help();
@@ -18,6 +20,15 @@ void isop_command(Interpreter& in, ExpPtr tree);
 // file_symbol 0: to standard output.
 void dot_command(Interpreter& in, ExpPtr tree, int file_symbol);
 void order_command(Interpreter& in);
+void order_command(Interpreter& in, ExpNode* name_list);
+// word_symbol 0: sift now; else "auto" or "off".
+void reorder_command(Interpreter& in, int word_symbol);
+// Runs a reordering of the store, counting it and its time for :stats.
+void timed_reordering(Interpreter& in, const std::function<void()>& work);
+// Sifts when automatic reordering is on and the reachable nodes passed the
+// threshold. The memory limit ends the sifting only, keeping the order reached;
+// an interrupt ends the command. Call it only between two package operations.
+void reorder_if_due(Interpreter& in);
 void stats_command(Interpreter& in);
 void time_command(Interpreter& in, int word_symbol);
 void circuit_command(Interpreter& in, int file_symbol);

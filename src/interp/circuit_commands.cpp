@@ -196,7 +196,7 @@ void read_circuit(Interpreter& in, int file_symbol) {
   std::vector<GBdd> inputs;
   for (const Port& p : ports)
     if (p.input) inputs.push_back(args.argument(p.symbol));
-  std::vector<GBdd> outputs = build_netlist(netlist, inputs);
+  std::vector<GBdd> outputs = build_netlist(netlist, inputs, [&] { reorder_if_due(in); });
   args.declare();
   int output_count = 0;
   for (const Port& port : ports) {
@@ -248,7 +248,7 @@ void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
   std::vector<GBdd> vars;
   for (int symbol : var_symbols)
     vars.push_back(args.argument(symbol));
-  GBdd value = build_cnf(formula, vars);
+  GBdd value = build_cnf(formula, vars, [&] { reorder_if_due(in); });
   args.declare();
   in.idents.swap_record(name_symbol, std::make_unique<VarInfo>(name_symbol, value));
   printf("read \"%s\": %d variable%s, %zu clause%s into %s\n", file, formula.var_count,

@@ -55,6 +55,7 @@ ExpPtr own(ExpNode* node) { return ExpPtr(node); }
 %token <symbol> TK_CMD_UNKNOWN 307
 %token TK_CMD_ALLSAT 308
 %token TK_CMD_SAVE 309 TK_CMD_LOAD 310 TK_CMD_BLIF 311
+%token TK_CMD_REORDER 313
 /* Never read from the input: handed to the parser first when a definition is
    read back from a session file, so that nothing else can parse. */
 %token TK_READ_DEFINITION 312
@@ -113,6 +114,9 @@ command
   | TK_CMD_DOT exp TK_SEMI              { dot_command(in, own($2), 0); YYABORT; }
   | TK_CMD_DOT exp TK_STRING TK_SEMI    { dot_command(in, own($2), $3); YYABORT; }
   | TK_CMD_ORDER TK_SEMI                { order_command(in); YYABORT; }
+  | TK_CMD_ORDER name_list TK_SEMI      { order_command(in, $2); YYABORT; }
+  | TK_CMD_REORDER TK_SEMI              { reorder_command(in, 0); YYABORT; }
+  | TK_CMD_REORDER ident TK_SEMI        { reorder_command(in, $2); YYABORT; }
   | TK_CMD_STATS TK_SEMI                { stats_command(in); YYABORT; }
   | TK_CMD_TIME ident TK_SEMI           { time_command(in, $2); YYABORT; }
   | TK_CMD_CIRCUIT TK_STRING TK_SEMI    { circuit_command(in, $2); YYABORT; }

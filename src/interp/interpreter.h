@@ -75,6 +75,14 @@ public:
   PrintMethod print_method = PRINT_DNF;
   bool echo_off = false;
   bool time_on = false; // each command is followed by its wall-clock time
+  // Automatic reordering: the store sifts once the nodes reachable from the
+  // session pass the threshold, checked between statements and between the
+  // steps of a build. Reachable nodes do not depend on when collections happen,
+  // so neither do the reorderings.
+  bool auto_reorder = false;
+  long reorder_threshold = 4004;
+  long reorderings = 0;        // every reordering done: :order, :reorder, automatic
+  double reorder_seconds = 0;  // their time together
   bool interactive;
   FILE* input;
   std::vector<FILE*> saved_inputs;    // suspended by exec, newest last

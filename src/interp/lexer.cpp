@@ -75,6 +75,7 @@ const TableRow command_table[] = {
     {"save", TK_CMD_SAVE},
     {"load", TK_CMD_LOAD},
     {"blif", TK_CMD_BLIF},
+    {"reorder", TK_CMD_REORDER},
     {nullptr, 0},
 };
 

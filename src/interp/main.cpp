@@ -48,10 +48,12 @@ const char USAGE[] = "usage: boolcalc [OPTION]... [FILE]...\n"
                      "                       the FILEs and --load still run\n"
                      "      --load FILE      load the session saved in FILE before the first\n"
                      "                       command\n"
+                     "      --reorder        start with automatic reordering of the variables\n"
+                     "                       on, as :reorder auto does\n"
                      "  --                   end of the options\n";
 
 // The long options without a short form take codes beyond every character.
-enum { OPT_VERSION = 256, OPT_BAIL, OPT_MAX_MEMORY, OPT_SAFE, OPT_LOAD };
+enum { OPT_VERSION = 256, OPT_BAIL, OPT_MAX_MEMORY, OPT_SAFE, OPT_LOAD, OPT_REORDER };
 
 const option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -60,6 +62,7 @@ const option long_options[] = {
     {"max-memory", required_argument, nullptr, OPT_MAX_MEMORY},
     {"safe", no_argument, nullptr, OPT_SAFE},
     {"load", required_argument, nullptr, OPT_LOAD},
+    {"reorder", no_argument, nullptr, OPT_REORDER},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -67,6 +70,7 @@ struct Options {
   std::vector<const char*> files; // run in order; "-" is standard input
   bool bail = false;
   bool safe = false;
+  bool reorder = false;
   const char* max_memory = nullptr;
   std::vector<const char*> loads; // session files, loaded in order before the first command
 };
@@ -119,6 +123,7 @@ int parse_options(int argc, char** argv, Options& options) {
     case OPT_VERSION: printf("boolcalc %s\n", VERSION); return 0;
     case OPT_BAIL: options.bail = true; break;
     case OPT_SAFE: options.safe = true; break;
+    case OPT_REORDER: options.reorder = true; break;
     case OPT_MAX_MEMORY:
       if (parse_size(optarg) == 0) {
         fprintf(stderr, "boolcalc: '%s' is not a size (such as 512M or 4G)\n%s", optarg, USAGE);
@@ -156,6 +161,7 @@ int run_program(int argc, char** argv) {
   Interpreter interpreter(stdin);
   interpreter.bail = options.bail;
   interpreter.safe = options.safe;
+  interpreter.auto_reorder = options.reorder;
   if (options.max_memory) interpreter.memory_limit_text = options.max_memory;
   // A session file that fails to load is an error like any other: the run goes
   // on without it, unless it stops at the first error.

@@ -1,6 +1,7 @@
 #include "interp/statements.h"
 
 #include "eval/evaluator.h"
+#include "interp/analysis_commands.h"
 #include "interp/interpreter.h"
 #include "names/messages.h"
 
@@ -125,6 +126,7 @@ void assign(Interpreter& in, int symbol, ExpPtr tree) {
     return;
   }
   if (IdentInfo* now = idents.record(symbol); now && now->as_var()) now->as_var()->value = result;
+  if (in.auto_reorder) guarded(in, [&] { reorder_if_due(in); });
   if (in.echo_off) return;
   printf("%s := ", idents.text_of(symbol));
   guarded(in, [&] { show_result(in, result, in.print_method); });
