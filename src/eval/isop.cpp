@@ -48,6 +48,7 @@ public:
     }
 
     int top = std::min(lower.top_level(), upper.top_level()); // split at the top level
+    int var = gbdd::index_of_level(top);
     GBdd lower0 = lower.top_level() == top ? lower.low() : lower;
     GBdd lower1 = lower.top_level() == top ? lower.high() : lower;
     GBdd upper0 = upper.top_level() == top ? upper.low() : upper;
@@ -69,7 +70,6 @@ public:
     GBdd denoted_common;
     int common = rec_isop(rest, both, denoted_common);
 
-    int var = gbdd::index_of_level(top);
     GBdd split = ite_var(var, denoted1, denoted0);
     denoted = or_(split, denoted_common);
     int part = IsopCover::PART_EMPTY;
