@@ -3,12 +3,13 @@
 and Reed-Muller forms the calculator prints, fed back to it, denote the
 function they were printed from; so does the sum of the solutions :allsat
 lists, which are products in the variables' order, no two of them true at
-once."""
+once. A second pass does the same after :order has moved the variables."""
 import random
 import subprocess
 import sys
 
 NAMES = ["a", "b", "c", "d", "e"]
+MOVED = ["d", "b", "e", "a", "c"]  # the order after ":order d b e;"
 
 
 def expression(rng, depth):
@@ -36,7 +37,7 @@ def run(program, text):
 END = '"allsat_end" is undefined'
 
 
-def allsat_checks(program, declare, exprs):
+def allsat_checks(program, declare, exprs, order_names):
     """Lists the solutions of each expression; returns the commands that read
     them back: their sum equals the expression, and at most one is true."""
     lines = run(program, declare + "".join(":allsat %s;\nprint allsat_end\n" % e
@@ -50,7 +51,7 @@ def allsat_checks(program, declare, exprs):
         if not cubes:
             sys.exit("no line listed for %s" % e)
         for cube in cubes:
-            order = [NAMES.index(lit.lstrip("-")) for lit in cube.split(".")
+            order = [order_names.index(lit.lstrip("-")) for lit in cube.split(".")
                      if lit not in ("0", "1")]
             if order != sorted(set(order)):
                 sys.exit("solutions of %s out of order: %r" % (e, cubes))
@@ -59,11 +60,11 @@ def allsat_checks(program, declare, exprs):
     return checks
 
 
-def main():
-    program = sys.argv[1]
-    rng = random.Random(2026)
+def check_forms(program, exprs, reordered):
+    """The number of forms read back; exits at the first that does not."""
     declare = "".join(n + ";\n" for n in NAMES)
-    exprs = [expression(rng, 4) for _ in range(300)]
+    if reordered:
+        declare += ":order d b e;\n"  # prints nothing
     lines = run(program, declare + "".join(
         "dnf %s;\ncnf %s;\nreed %s;\n" % (e, e, e) for e in exprs))[len(NAMES):]
     if len(lines) != 3 * len(exprs):
@@ -72,12 +73,21 @@ def main():
     for k, e in enumerate(exprs):
         for form in lines[3 * k: 3 * k + 3]:
             checks.append("compare(%s, %s);\n" % (e, form))
-    checks += allsat_checks(program, declare, exprs)
+    checks += allsat_checks(program, declare, exprs, MOVED if reordered else NAMES)
     answers = run(program, declare + "".join(checks))[len(NAMES):]
     bad = [(c, a) for c, a in zip(checks, answers) if a != "1"]
     if len(answers) != len(checks) or bad:
-        sys.exit("forms that do not read back:\n" + "".join("%s-> %s\n" % b for b in bad[:10]))
-    print("%d printed forms and solution lists read back to their functions" % len(checks))
+        sys.exit("forms that do not read back%s:\n" % (" after :order" if reordered else "")
+                 + "".join("%s-> %s\n" % b for b in bad[:10]))
+    return len(checks)
+
+
+def main():
+    program = sys.argv[1]
+    rng = random.Random(2026)
+    exprs = [expression(rng, 4) for _ in range(300)]
+    count = check_forms(program, exprs, False) + check_forms(program, exprs, True)
+    print("%d printed forms and solution lists read back to their functions" % count)
 
 
 if __name__ == "__main__":
