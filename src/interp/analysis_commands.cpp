@@ -149,10 +149,9 @@ void dot_command(Interpreter& in, ExpPtr tree, int file_symbol) {
 // The arguments from the top level down, each with its level.
 void order_command(Interpreter& in) {
   const std::vector<const char*>& names = in.idents.arg_names();
-  int line = 0;
   for (int level = 0; level < gbdd::level_count(); level++) {
     int index = gbdd::index_of_level(level);
-    if (index < (int)names.size()) printf("%d %s\n", line++, names[index]);
+    if (index < (int)names.size()) printf("%d %s\n", level, names[index]);
   }
 }
 
@@ -243,13 +242,17 @@ void reorder_command(Interpreter& in, int word_symbol) {
 }
 
 void reorder_if_due(Interpreter& in) {
-  if (!in.auto_reorder || gbdd::live_node_count() < in.reorder_threshold) return;
+  if (!in.auto_reorder) return;
   try {
+    if (gbdd::live_node_count() < in.reorder_threshold) return;
     timed_reordering(in, sift_store);
+    in.reorder_threshold = std::max(in.reorder_threshold, 2L * gbdd::live_node_count());
   } catch (const GBddAbort& abort) {
     if (abort.reason != GBddAbort::MEMORY_LIMIT) throw;
+    // The order reached stays; the next try waits for the diagrams to double,
+    // so that a store at its limit is not sifted again at every step.
+    in.reorder_threshold *= 2;
   }
-  in.reorder_threshold = std::max(in.reorder_threshold, 2L * gbdd::live_node_count());
 }
 
 // The store's figures, the package's memory and the peak memory of the whole
