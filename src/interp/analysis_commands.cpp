@@ -39,7 +39,7 @@ const char* const command_help_table[] = {
     ":isop <exp> ;          -- prime and irredundant cover of <exp> in the print method",
     ":dot <exp> [\"file\"] ;  -- the diagram of <exp> in Graphviz DOT",
     ":order [<ident>...] ;  -- the arguments in diagram order; named ones move to the top",
-    ":reorder [auto | off] ; -- sift the order now, or switch automatic reordering",
+    ":reorder [auto|off] ;  -- sift the order now, or switch automatic reordering",
     ":stats ;               -- figures of the diagram store",
     ":time {on | off} ;     -- time every command on standard error",
     ":circuit \"file\" ;      -- read a .bench or BLIF netlist",
