@@ -252,15 +252,6 @@ bool read_session_file(Interpreter& in, const char* file) {
     arg_vars.push_back(GBdd::variable(index));
   }
 
-  // A session with no argument yet takes the file's order, before any node is
-  // built; one that has arguments keeps its own.
-  if (idents.arg_count() == 0) {
-    std::vector<int> order;
-    for (int k : session.order)
-      order.push_back(arg_vars[k].top_index());
-    gbdd::set_order(order);
-  }
-
   // Each node through ite on the session's variables, so that the diagrams
   // come out right whatever order the session keeps.
   std::vector<GBdd> built(session.nodes.size());
