@@ -200,6 +200,17 @@ inline std::uintptr_t leaf_value_of(const GBddNode* n) {
   return (std::uintptr_t(n->high) << 32) | n->low;
 }
 
+// The canonical form of a node's two child edges: a purely boolean node never
+// stores a complemented high edge, so both are negated and the complement goes
+// on the edge to the node instead. Returns the flags of that edge.
+inline Edge canonical_children(Edge& high, Edge& low) {
+  if (!is_boolean_edge(high) || !is_boolean_edge(low)) return 0;
+  if (!is_complemented(high)) return BOOLEAN_BIT;
+  high = negate(high);
+  low = negate(low);
+  return BOOLEAN_BIT | COMPLEMENT_BIT;
+}
+
 // ---- store (memory.cpp) -------------------------------------------------------------
 // Edge of the canonical node (i, high, low); both edges rooted by the caller. May
 // collect.

@@ -521,15 +521,7 @@ inline NodeId unique_node(std::int32_t index, Edge32 low, Edge32 high) {
 
 Edge get_node(int i, Edge h, Edge l) {
   if (h == l) return l;
-  Edge flags = 0;
-  if (is_boolean_edge(h) && is_boolean_edge(l)) {
-    flags = BOOLEAN_BIT;
-    if (is_complemented(h)) {
-      h = negate(h);
-      l = negate(l);
-      flags |= COMPLEMENT_BIT;
-    }
-  }
+  Edge flags = canonical_children(h, l);
   return edge_to(unique_node(i, static_cast<Edge32>(l), static_cast<Edge32>(h))) | flags;
 }
 

@@ -89,15 +89,7 @@ private:
 // listed in `made` when the table has none; canonical as get_node makes it.
 Edge Reordering::find_or_make(int level, Edge high, Edge low, CountedVector<NodeId>& made) {
   if (high == low) return low;
-  Edge flags = 0;
-  if (is_boolean_edge(high) && is_boolean_edge(low)) {
-    flags = BOOLEAN_BIT;
-    if (is_complemented(high)) {
-      high = negate(high);
-      low = negate(low);
-      flags |= COMPLEMENT_BIT;
-    }
-  }
+  Edge flags = canonical_children(high, low);
   auto lo = static_cast<Edge32>(low);
   auto hi = static_cast<Edge32>(high);
   for (NodeId id = memory.buckets[node_bucket(level, lo, hi)]; id != 0;) {
