@@ -34,7 +34,15 @@ using gbdd::set_order;
 namespace {
 
 std::string counted(std::size_t n, const char* noun) {
-  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+  return std::to_string(n) + " " + noun + plural(static_cast<long long>(n));
+}
+
+// What a session file holds, as :save and :load report it.
+std::string session_counts(const Session& session) {
+  return counted(session.arguments.size(), "argument") + ", " +
+         counted(session.variables.size(), "variable") + ", " +
+         counted(session.functions.size(), "function") + ", " +
+         counted(session.nodes.size(), "node");
 }
 
 void report(const char* file, int line, const std::string& message) {
@@ -124,11 +132,7 @@ void write_session_file(Interpreter& in, const char* file) {
     msg_calc_error("can't write \"%s\"\n", file);
     return;
   }
-  printf("saved \"%s\": %s, %s, %s, %s\n", file,
-         counted(session.arguments.size(), "argument").c_str(),
-         counted(session.variables.size(), "variable").c_str(),
-         counted(session.functions.size(), "function").c_str(),
-         counted(session.nodes.size(), "node").c_str());
+  printf("saved \"%s\": %s\n", file, session_counts(session).c_str());
 }
 
 // Parses text as one definition and nothing more, without defining it; false
@@ -308,11 +312,7 @@ bool read_session_file(Interpreter& in, const char* file) {
     idents.swap_record(d->symbol, std::make_unique<UsrFuncInfo>(
                                       d->symbol, arity, std::move(formals), std::move(d->body)));
   }
-  printf("loaded \"%s\": %s, %s, %s, %s\n", file,
-         counted(session.arguments.size(), "argument").c_str(),
-         counted(session.variables.size(), "variable").c_str(),
-         counted(session.functions.size(), "function").c_str(),
-         counted(session.nodes.size(), "node").c_str());
+  printf("loaded \"%s\": %s\n", file, session_counts(session).c_str());
   return true;
 }
 
