@@ -257,11 +257,15 @@ struct SiftResult {
 };
 // Sifts every variable, those with the most nodes first: each moves through the
 // levels, stopping in a direction once the live nodes pass `max_growth` times the
-// fewest seen, and is left where they were fewest. The sifting stops starting
-// new moves once it has done `max_swaps` swaps; the move under way still returns
-// its variable to its best level. Levels below the deepest node are not visited.
-// With `converge`, passes repeat while one leaves fewer nodes than the one
-// before, within the same budget.
+// fewest seen in that direction, or once even the nodes of the variables it
+// shares a diagram with could not bring them back under that fewest; it is left
+// where they were fewest, the latest such place on a tie. A variable that meets
+// a symmetric neighbour (exchanging the two changes no diagram) takes it along
+// as one group for the rest of the sifting, and a group moves past whole groups.
+// The sifting stops starting new moves once it has done `max_swaps` swaps; the
+// move under way still returns its group to its best place. Levels below the
+// deepest node are not visited. With `converge`, passes repeat while one leaves
+// fewer nodes than the one before, within the same budget.
 SiftResult sift(long max_swaps = 1000000, double max_growth = 1.2, bool converge = false);
 SiftResult sift_converge(long max_swaps = 1000000);
 

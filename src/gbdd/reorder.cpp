@@ -63,6 +63,9 @@ public:
       live++;
       if (n->index >= 0 && n->index < order_size) levels[n->index].push_back(NodeId(id));
     }
+    for (int l = 0; l < order_size; l++)
+      for (NodeId id : levels[l])
+        if (refs[id] == 0) tops.push_back(id);
     for (GBdd* p = alive_head.next; p != &alive_head; p = p->next)
       refs[id_of(p->edge)]++;
     for (std::uint32_t k = 0; k < root_count; k++)
@@ -75,6 +78,10 @@ public:
   void swap(int l);
   long live_nodes() const { return live; }
   long nodes_at(int l) const { return static_cast<long>(levels[l].size()); }
+  const CountedVector<NodeId>& level(int l) const { return levels[l]; }
+  std::uint32_t references(NodeId id) const { return refs[id]; }
+  // The nodes no node points to, when the reordering started.
+  const CountedVector<NodeId>& roots() const { return tops; }
   long swaps = 0;
 
 private:
@@ -82,6 +89,10 @@ private:
 
   CountedVector<CountedVector<NodeId>> levels;
   CountedVector<std::uint32_t> refs; // by slot
+  CountedVector<NodeId> tops;
+  // The two levels a swap builds, kept between swaps for their room.
+  CountedVector<NodeId> upper;
+  CountedVector<NodeId> lower;
   long live = 0;                     // internal nodes
 };
 
@@ -118,8 +129,8 @@ void Reordering::swap(int l) {
   // Everything the swap may need, taken before it changes anything.
   if (!reserve_slots(2 * xs.size())) throw GBddAbort{GBddAbort::MEMORY_LIMIT};
   if (refs.size() < memory.capacity) refs.resize(memory.capacity);
-  CountedVector<NodeId> upper;
-  CountedVector<NodeId> lower;
+  upper.clear();
+  lower.clear();
   upper.reserve(xs.size() + ys.size());
   lower.reserve(2 * xs.size());
 
@@ -191,60 +202,313 @@ void Reordering::swap(int l) {
   total_swaps++;
 }
 
-// Moves the variable at level `from` through the levels and leaves it where the
-// live nodes were fewest. Only `bottom` levels are visited: below the deepest
-// node a move changes nothing.
-void sift_variable(Reordering& r, int from, int bottom, long max_swaps, double max_growth) {
-  int pos = from;
-  long best = r.live_nodes();
-  int best_pos = pos;
-  auto step = [&](int to) {
-    r.swap(std::min(pos, to));
-    pos = to;
-    if (r.live_nodes() < best) {
-      best = r.live_nodes();
-      best_pos = pos;
-    }
-    return double(r.live_nodes()) <= max_growth * double(best) && r.swaps < max_swaps;
-  };
-  auto go_down = [&] {
-    while (pos + 1 < bottom && step(pos + 1)) {
-    }
-  };
-  auto go_up = [&] {
-    while (pos > 0 && step(pos - 1)) {
-    }
-  };
-  // The nearer end first: the way back from it is the shorter.
-  if (pos - 0 > bottom - 1 - pos) {
-    go_down();
-    if (r.swaps < max_swaps) go_up();
-  } else {
-    go_up();
-    if (r.swaps < max_swaps) go_down();
+// Which variables interact: two do when some diagram depends on both. Only
+// then can moving one past the other change the number of nodes, which bounds
+// how much a move can still gain. Variables are named by index, which a swap
+// does not change. Without the matrix (a store of very many variables) every
+// pair counts as interacting, and the bounds stop nothing.
+class Interaction {
+public:
+  explicit Interaction(const CountedVector<NodeId>& roots);
+  bool operator()(int u, int v) const {
+    return words == 0 || (bits[std::size_t(u) * words + std::size_t(v) / 64] >> (v % 64) & 1) != 0;
   }
-  while (pos < best_pos)
-    step(pos + 1);
-  while (pos > best_pos)
-    step(pos - 1);
+
+private:
+  static constexpr int MAX_VARIABLES = 8192;
+  std::size_t words = 0; // per row
+  CountedVector<std::uint64_t> bits;
+};
+
+// Each root (a node no other node points to) is walked for its support; every
+// two variables of one support interact. A diagram below a root has a support
+// within the root's, so the roots suffice.
+Interaction::Interaction(const CountedVector<NodeId>& roots) {
+  if (order_size > MAX_VARIABLES) return;
+  words = (std::size_t(order_size) + 63) / 64;
+  bits.assign(words * std::size_t(order_size), 0);
+  CountedVector<std::uint32_t> seen(memory.frontier, 0);
+  CountedVector<std::uint64_t> support(words);
+  CountedVector<int> vars;
+  CountedVector<NodeId> stack;
+  std::uint32_t walk = 0;
+  for (NodeId root : roots) {
+    walk++;
+    std::fill(support.begin(), support.end(), 0);
+    vars.clear();
+    stack.push_back(root);
+    seen[root] = walk;
+    while (!stack.empty()) {
+      const GBddNode* n = node_at(stack.back());
+      stack.pop_back();
+      int v = index_at(n->index);
+      if ((support[v / 64] >> (v % 64) & 1) == 0) {
+        support[v / 64] |= std::uint64_t(1) << (v % 64);
+        vars.push_back(v);
+      }
+      for (Edge32 child : {n->high, n->low}) {
+        NodeId c = id_of(child);
+        if (seen[c] == walk || node_at(c)->index == LEAF_INDEX) continue;
+        seen[c] = walk;
+        stack.push_back(c);
+      }
+    }
+    for (int v : vars)
+      for (std::size_t w = 0; w < words; w++)
+        bits[std::size_t(v) * words + w] |= support[w];
+  }
+}
+
+// Sifting of groups. Two adjacent variables are symmetric when exchanging them
+// leaves every diagram as it is; such a pair moves on as one group, which plain
+// sifting of single variables cannot find: alone, either of the two is best
+// beside the other. A group is a run of levels whose variables share one group
+// number; a move exchanges a group with the whole group next to it, so groups
+// stay runs. Every move is logged, so that the group can go back to the best
+// place seen by undoing moves.
+class GroupSifter {
+public:
+  GroupSifter(Reordering& r, const Interaction& interacts, int bottom, long max_swaps,
+              double max_growth)
+      : r(r), interacts(interacts), bottom(bottom), max_swaps(max_swaps),
+        max_growth(max_growth), group(order_size) {
+    for (int v = 0; v < order_size; v++)
+      group[v] = v;
+  }
+  // Sifts the group of the variable of index v, unless this pass moved it already.
+  void sift(int v);
+  void new_pass() { sifted.clear(); }
+
+private:
+  // An exchange moved the block of `upper` levels at `first` below the block of
+  // `lower` levels under it. A merge took the `upper` levels at `first` into the
+  // moving group; `lower` is the group number they had.
+  struct Event {
+    bool merge;
+    int first;
+    int upper;
+    int lower;
+    long nodes; // live nodes after it
+  };
+  int group_top(int level) const {
+    int g = group[index_at(level)];
+    while (level > 0 && group[index_at(level - 1)] == g)
+      level--;
+    return level;
+  }
+  int group_size(int top) const {
+    int g = group[index_at(top)];
+    int l = top;
+    while (l + 1 < order_size && group[index_at(l + 1)] == g)
+      l++;
+    return l - top + 1;
+  }
+  // Moves the group of `upper` levels at `top` below the `lower` levels under it.
+  void exchange(int top, int upper, int lower) {
+    for (int i = upper - 1; i >= 0; i--)
+      for (int k = 0; k < lower; k++)
+        r.swap(top + i + k);
+  }
+  bool symmetric(int x) const;
+  long interacting_nodes(int g, int from, int to) const;
+  bool move_down();
+  bool move_up();
+  void undo_to(std::size_t events);
+
+  Reordering& r;
+  const Interaction& interacts;
+  int bottom;
+  long max_swaps;
+  double max_growth;
+  CountedVector<int> group; // by index
+  std::unordered_set<int> sifted;
+  CountedVector<Event> log;
+  int top = 0;  // the moving group's top level and size
+  int size = 0;
+  long limit = 0; // the fewest nodes seen in the current direction
+};
+
+// Whether the variables at levels x and x+1 are symmetric: every node of x has
+// a child at x+1, the nodes of x+1 are reached from x only, and every node's
+// middle cofactors agree (f10 == f01), or its outer ones do (f11 == f00) for all.
+// The variables' own nodes (x, or y, alone) are left out: a session holds them
+// for its names, and they stay one node each in any order.
+bool GroupSifter::symmetric(int x) const {
+  if (r.nodes_at(x) == 0 || !interacts(index_at(x), index_at(x + 1))) return false;
+  auto at_y = [x](Edge e) { return node_of(e)->index == x + 1; };
+  auto variable = [](const GBddNode* n) { return n->high == TRUE_EDGE && n->low == FALSE_EDGE; };
+  bool plain = true;
+  bool crossed = true;
+  long arcs = 0;
+  for (NodeId id : r.level(x)) {
+    if (variable(node_at(id))) continue;
+    Edge f = edge_to(id);
+    Edge f1 = high_of(f);
+    Edge f0 = low_of(f);
+    if (!at_y(f1) && !at_y(f0)) return false;
+    arcs += (at_y(f1) && !variable(node_of(f1))) + (at_y(f0) && !variable(node_of(f0)));
+    Edge f11 = at_y(f1) ? high_of(f1) : f1;
+    Edge f10 = at_y(f1) ? low_of(f1) : f1;
+    Edge f01 = at_y(f0) ? high_of(f0) : f0;
+    Edge f00 = at_y(f0) ? low_of(f0) : f0;
+    plain = plain && f10 == f01;
+    crossed = crossed && f11 == f00;
+    if (!plain && !crossed) return false;
+  }
+  long refs = 0;
+  for (NodeId id : r.level(x + 1))
+    if (!variable(node_at(id))) refs += r.references(id);
+  return arcs == refs;
+}
+
+// The nodes at levels from..to-1 whose variables interact with the group of
+// number g (at levels top..top+size-1).
+long GroupSifter::interacting_nodes(int g, int from, int to) const {
+  long nodes = 0;
+  for (int l = from; l < to; l++) {
+    int u = index_at(l);
+    for (int m = top; m < top + size; m++)
+      if (group[index_at(m)] == g && interacts(index_at(m), u)) {
+        nodes += r.nodes_at(l);
+        break;
+      }
+  }
+  return nodes;
+}
+
+// Moves the group down, one group at a time, merging with a symmetric neighbour
+// on the way. It stops once the nodes pass max_growth times the fewest seen
+// going down, or once even the interacting nodes below vanishing could not bring
+// them under that fewest. False when the swap budget ran out.
+bool GroupSifter::move_down() {
+  int g = group[index_at(top)];
+  long below = interacting_nodes(g, top + size, bottom);
+  limit = r.live_nodes();
+  while (top + size < bottom && r.live_nodes() - below < limit) {
+    if (r.swaps >= max_swaps) return false;
+    int next = top + size;
+    int next_size = group_size(next);
+    if (symmetric(next - 1)) {
+      int old = group[index_at(next)];
+      for (int l = next; l < next + next_size; l++)
+        group[index_at(l)] = g;
+      log.push_back({true, next, next_size, old, r.live_nodes()});
+      size += next_size;
+      below = interacting_nodes(g, top + size, bottom);
+      continue;
+    }
+    below -= interacting_nodes(g, next, next + next_size);
+    exchange(top, size, next_size);
+    log.push_back({false, top, size, next_size, r.live_nodes()});
+    top += next_size;
+    if (double(r.live_nodes()) > max_growth * double(limit)) break;
+    limit = std::min(limit, r.live_nodes());
+  }
+  return true;
+}
+
+// The same upwards. What cannot vanish bounds the nodes from below: those of the
+// group itself, those of the top level, and those of the levels that do not
+// interact with the group.
+bool GroupSifter::move_up() {
+  int g = group[index_at(top)];
+  auto lower_bound = [&] {
+    long nodes = r.live_nodes() - interacting_nodes(g, 1, top);
+    for (int l = top; l < top + size; l++)
+      nodes -= r.nodes_at(l);
+    return nodes;
+  };
+  long least = lower_bound();
+  limit = r.live_nodes();
+  while (top > 0 && least <= limit) {
+    if (r.swaps >= max_swaps) return false;
+    int prev = group_top(top - 1);
+    int prev_size = top - prev;
+    if (symmetric(top - 1)) {
+      int old = group[index_at(prev)];
+      for (int l = prev; l < top; l++)
+        group[index_at(l)] = g;
+      log.push_back({true, prev, prev_size, old, r.live_nodes()});
+      top = prev;
+      size += prev_size;
+      least = lower_bound();
+      continue;
+    }
+    least += interacting_nodes(g, std::max(prev, 1), top);
+    exchange(prev, prev_size, size);
+    log.push_back({false, prev, prev_size, size, r.live_nodes()});
+    top = prev;
+    if (double(r.live_nodes()) > max_growth * double(limit)) break;
+    limit = std::min(limit, r.live_nodes());
+  }
+  return true;
+}
+
+// Undoes the logged events past the first `events`, the latest first.
+void GroupSifter::undo_to(std::size_t events) {
+  while (log.size() > events) {
+    Event e = log.back();
+    log.pop_back();
+    if (e.merge) {
+      // The merged levels go back to their own group; the moving group keeps
+      // the rest, above them or below them.
+      for (int l = e.first; l < e.first + e.upper; l++)
+        group[index_at(l)] = e.lower;
+      size -= e.upper;
+      if (e.first == top) top += e.upper;
+    } else {
+      // Exchanged back: the block now on top goes below the other again.
+      bool moved_down = top != e.first;
+      exchange(e.first, e.lower, e.upper);
+      top = moved_down ? e.first : e.first + e.upper;
+    }
+  }
+}
+
+void GroupSifter::sift(int v) {
+  int g = group[v];
+  if (!sifted.insert(g).second) return;
+  top = group_top(index_level[v]);
+  size = group_size(top);
+  log.clear();
+  long start = r.live_nodes();
+  // The nearer end first: the way back from it is the shorter.
+  bool budget = true;
+  if (top > bottom - (top + size)) {
+    budget = move_down() && move_up();
+  } else {
+    budget = move_up() && move_down();
+  }
+  (void)budget;
+  // The latest of the fewest wins a tie: after a merge the group stays whole.
+  std::size_t best = 0;
+  long fewest = start;
+  for (std::size_t k = 0; k < log.size(); k++)
+    if (log[k].nodes <= fewest) {
+      fewest = log[k].nodes;
+      best = k + 1;
+    }
+  undo_to(best);
 }
 
 SiftResult run_sift(long max_swaps, double max_growth, bool converge) {
   Reordering r;
   SiftResult result{r.live_nodes(), r.live_nodes(), 0};
+  Interaction interacts(r.roots());
+  int bottom = 0; // one past the deepest level with nodes
+  for (int l = 0; l < order_size; l++)
+    if (r.nodes_at(l) != 0) bottom = l + 1;
+  GroupSifter sifter(r, interacts, bottom, max_swaps, max_growth);
   for (;;) {
     long pass_start = r.live_nodes();
-    int bottom = 0;                          // one past the deepest level with nodes
     std::vector<std::pair<long, int>> order; // (nodes, index), the most nodes first
-    for (int l = 0; l < order_size; l++) {
-      if (r.nodes_at(l) == 0) continue;
-      bottom = l + 1;
-      order.push_back({-r.nodes_at(l), level_index[l]});
-    }
+    for (int l = 0; l < bottom; l++)
+      if (r.nodes_at(l) != 0) order.push_back({-r.nodes_at(l), level_index[l]});
     std::sort(order.begin(), order.end());
+    sifter.new_pass();
     for (auto [nodes, v] : order) {
       if (r.swaps >= max_swaps) break;
-      sift_variable(r, index_level[v], bottom, max_swaps, max_growth);
+      sifter.sift(v);
     }
     if (!converge || r.live_nodes() >= pass_start || r.swaps >= max_swaps) break;
   }

@@ -218,6 +218,38 @@ TEST_F(Reorder, SiftingFindsTheLinearOrderOfAPairedSum) {
     EXPECT_EQ(std::abs(level_of_index(k) - level_of_index(PAIRS + k)), 1) << k;
 }
 
+// A ripple-carry adder: every output is symmetric in a_k and b_k, so sifting
+// meets pairs side by side and moves them on as groups, which a group's move and
+// its undoing must keep whole. From the declared order (every a before every b)
+// each pair ends side by side; from any start every output keeps its value.
+TEST_F(Reorder, SiftingKeepsSymmetricPairsTogether) {
+  constexpr int BITS = 6;
+  std::mt19937_64 random(43);
+  for (int round = 0; round < 6; round++) {
+    if (round > 0) set_order(random_order(random, 2 * BITS));
+    std::vector<GBdd> outputs;
+    GBdd carry = GBdd::FALSE_();
+    for (int k = 0; k < BITS; k++) {
+      GBdd a = GBdd::variable(k);
+      GBdd b = GBdd::variable(BITS + k);
+      outputs.push_back(xor_(xor_(a, b), carry));
+      carry = or_(and_(a, b), and_(carry, or_(a, b)));
+    }
+    outputs.push_back(carry);
+    sift();
+    for (int k = 0; k < BITS && round == 0; k++)
+      EXPECT_EQ(std::abs(level_of_index(k) - level_of_index(BITS + k)), 1) << round << " " << k;
+    static unsigned sum; // the assignment eval reads: a in the low bits, b above
+    for (sum = 0; sum < (1u << (2 * BITS)); sum++) {
+      unsigned total = (sum & ((1u << BITS) - 1)) + (sum >> BITS);
+      for (int k = 0; k <= BITS; k++)
+        ASSERT_EQ(eval_bool(outputs[k], [](int i) { return int(sum >> i & 1); }), int(total >> k & 1))
+            << round << " output " << k << " at " << sum;
+    }
+    EXPECT_EQ(check_store(), "") << round;
+  }
+}
+
 TEST_F(Reorder, AutomaticReorderingRestartsOperationsThatKeepTheirResults) {
   std::mt19937_64 random(41);
   std::vector<Held> pool;
