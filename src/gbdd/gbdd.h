@@ -92,6 +92,9 @@ bool init_module(std::uintptr_t true_value, std::uintptr_t false_value);
 bool init_module(int block_size, std::uintptr_t true_value, std::uintptr_t false_value);
 int live_node_count();
 long allocation_count();
+// The nodes the store holds, reachable or garbage: never fewer than
+// live_node_count(), and known without a walk.
+long nodes_in_use();
 
 // The store's figures, for reports.
 struct GBddStats {

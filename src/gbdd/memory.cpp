@@ -783,6 +783,11 @@ long allocation_count() {
   return memory.allocation_count;
 }
 
+long nodes_in_use() {
+  // The slots below the frontier, less the free ones and the boolean leaf's.
+  return static_cast<long>(memory.frontier - (FIRST_SLOT + 1) - memory.free_count);
+}
+
 GBddStats store_stats() {
   GBddStats s{};
   s.live_nodes = live_node_count();

@@ -192,7 +192,6 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 void timed_reordering(Interpreter& in, const std::function<void()>& work) {
   auto start = std::chrono::steady_clock::now();
   in.reorderings++;
-  in.reorder_check.next_count = 0; // a new order may have any size: count at the next step
   try {
     work();
   } catch (...) {
@@ -216,9 +215,11 @@ int session_nodes(Interpreter& in) {
   return chain.empty() ? 0 : gbdd::shared_size(chain.data());
 }
 
-// One pass of sifting: on sums of pairs and adders it already reaches the
-// linear order; on the netlists measured, repeated passes gain a few percent
-// at two to ten times the time.
+// Automatic reordering sifts once: on sums of pairs and adders one pass already
+// reaches the linear order, and on the netlists measured repeated passes gain
+// a few percent at two to ten times the time. A :reorder asked for by name
+// repeats its passes while they gain: it runs once, where the user wants the
+// smallest diagrams.
 void sift_store() {
   gbdd::sift();
 }
@@ -238,31 +239,19 @@ void reorder_command(Interpreter& in, int word_symbol) {
   }
   guarded(in, [&] {
     int before = session_nodes(in);
-    timed_reordering(in, sift_store);
+    timed_reordering(in, [] { gbdd::sift_converge(); });
     printf("reorder: %d nodes -> %d nodes\n", before, session_nodes(in));
   });
 }
 
 void reorder_if_due(Interpreter& in) {
   if (!in.auto_reorder) return;
-  auto& check = in.reorder_check;
-  if (++check.steps < check.next_count) return;
   try {
-    long nodes = gbdd::live_node_count();
-    long steps = check.steps - check.last_count;
-    if (steps > 0 && nodes > check.last_nodes)
-      check.growth = std::max(check.growth, (nodes - check.last_nodes + steps - 1) / steps);
-    check.last_count = check.steps;
-    check.last_nodes = nodes;
-    if (nodes < in.reorder_threshold) {
-      check.next_count =
-          check.steps + std::max(1L, (in.reorder_threshold - nodes) / (2 * check.growth));
-      return;
-    }
+    if (gbdd::nodes_in_use() < in.reorder_threshold) return;
+    gbdd::garbage_collect();
+    if (gbdd::nodes_in_use() < in.reorder_threshold) return;
     timed_reordering(in, sift_store);
-    check.last_nodes = gbdd::live_node_count();
-    check.next_count = check.steps + 1;
-    in.reorder_threshold = std::max(in.reorder_threshold, 2L * check.last_nodes);
+    in.reorder_threshold = std::max(in.reorder_threshold, 2L * gbdd::live_node_count());
   } catch (const GBddAbort& abort) {
     if (abort.reason != GBddAbort::MEMORY_LIMIT) throw;
     // The order reached stays; the next try waits for the diagrams to double,

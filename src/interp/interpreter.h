@@ -78,20 +78,11 @@ public:
   // Automatic reordering: the store sifts once the nodes reachable from the
   // session pass the threshold, checked between statements and between the
   // steps of a build. Reachable nodes do not depend on when collections happen,
-  // so neither do the reorderings.
+  // so neither do the reorderings. The store's count of nodes in use bounds
+  // them from above at no cost: only past the threshold does a collection tell
+  // how many of them are garbage.
   bool auto_reorder = false;
   long reorder_threshold = 4004;
-  // Counting the reachable nodes walks them all, which would cost more than the
-  // small steps of a build: they are counted again only after as many steps as
-  // they need to cover half the distance to the threshold at the fastest growth
-  // per step seen so far. The steps and the counts are the same on every run.
-  struct {
-    long steps = 0;      // calls to reorder_if_due
-    long next_count = 0; // the step at which the nodes are counted next
-    long last_count = 0; // the step and the nodes of the last count
-    long last_nodes = 0;
-    long growth = 1;     // the most nodes one step added between two counts
-  } reorder_check;
   long reorderings = 0;        // every reordering done: :order, :reorder, automatic
   double reorder_seconds = 0;  // their time together
   bool interactive;
