@@ -67,11 +67,12 @@ class GateList:
             raise ValueError(f"net {name} defined twice")
         self._defined.add(name)
 
-    def _steps(self):
+    def _steps(self, keep_outputs=False):
         """The items with ("d", net) inserted after the last use of each gate net.
 
         Inputs are never deleted: in the calculator they are arguments, which
         stay for good. A gate nobody reads is deleted right after it is built.
+        With keep_outputs, the nets of outputs are never deleted either.
         """
         last = {}
         for k, it in enumerate(self.items):
@@ -81,10 +82,12 @@ class GateList:
                     last[a.lstrip("!")] = k
             else:
                 last[it[1]] = k
-        inputs = set(self.inputs)
+        kept = set(self.inputs)
+        if keep_outputs:
+            kept.update(self.outputs())
         dying = {}
         for net, k in last.items():
-            if net not in inputs:
+            if net not in kept:
                 dying.setdefault(k, []).append(net)
         steps = []
         for k, it in enumerate(self.items):
@@ -106,33 +109,44 @@ class GateList:
                     f.write(f"{it[0]} {it[1]}\n")
 
     def write_commands(self, path):
+        with open(path, "w") as f:
+            f.write(self.commands()[0])
+
+    def commands(self, keep_outputs=False, first=()):
+        """(command file text, calculator name of each output in order).
+
+        With keep_outputs, an output line writes nothing and its net lives to the
+        end of the file; otherwise it writes the output's size and unsigned_size.
+        The lines of `first` come right after "noecho"."""
         names = {}
         free = []  # reusable gate-net numbers, smallest first
         count = 0
-        with open(path, "w") as f:
-            f.write(f"// {self.title}\n")
-            f.write("noecho\n")
-            for k, name in enumerate(self.inputs):
-                names[name] = f"x{k}"
-                f.write(f"x{k}; // {name}\n")
-            for it in self._steps():
-                if it[0] == "g":
-                    _, net, op, args = it
-                    expr = _expression(op, [_literal(names, a) for a in args])
-                    if free:
-                        number = heapq.heappop(free)
-                    else:
-                        number = count
-                        count += 1
-                    names[net] = f"t{number}"
-                    f.write(f"{names[net]} := {expr};\n")
-                elif it[0] == "o":
-                    f.write(f"size {names[it[1]]};\n")
-                    f.write(f"unsigned_size {names[it[1]]};\n")
+        outputs = []
+        out = [f"// {self.title}", "noecho", *first]
+        for k, name in enumerate(self.inputs):
+            names[name] = f"x{k}"
+            out.append(f"x{k}; // {name}")
+        for it in self._steps(keep_outputs):
+            if it[0] == "g":
+                _, net, op, args = it
+                expr = _expression(op, [_literal(names, a) for a in args])
+                if free:
+                    number = heapq.heappop(free)
                 else:
-                    calc = names.pop(it[1])
-                    f.write(f"del {calc}\n")
-                    heapq.heappush(free, int(calc[1:]))
+                    number = count
+                    count += 1
+                names[net] = f"t{number}"
+                out.append(f"{names[net]} := {expr};")
+            elif it[0] == "o":
+                outputs.append(names[it[1]])
+                if not keep_outputs:
+                    out.append(f"size {names[it[1]]};")
+                    out.append(f"unsigned_size {names[it[1]]};")
+            else:
+                calc = names.pop(it[1])
+                out.append(f"del {calc}")
+                heapq.heappush(free, int(calc[1:]))
+        return "\n".join(out) + "\n", outputs
 
 
 def _literal(names, arg):

@@ -189,19 +189,21 @@ typename P::Fn build_gate(const std::string& op, const std::vector<typename P::F
   return P::zero();
 }
 
-// Builds the nets of a gate list in file order and writes "out <net> <counts...>" for
-// each output line, then "cpu <seconds>". Returns false on a malformed list.
-template <class P> bool run_gate_list(const char* path) {
+// Builds the nets of a gate list in file order, calling on_output(name, fn) for each
+// output line, and returns the inputs (variables 0 .. n-1) through `inputs`. P::declare
+// is called before the first node; `start` is set from cpu_seconds() right after it.
+// Returns false on a malformed list.
+template <class P, class OnOutput>
+bool build_gate_list(const char* path, int& inputs, double& start, OnOutput on_output) {
   using Fn = typename P::Fn;
   std::vector<GateLine> lines;
   if (!read_gate_list(path, lines)) return false;
-  int inputs = 0;
+  inputs = 0;
   for (const GateLine& l : lines)
     inputs += l.kind == 'i';
   P::declare(inputs);
 
-  std::string report;
-  double start = cpu_seconds();
+  start = cpu_seconds();
   std::map<std::string, Fn> nets;
   int next_var = 0;
   for (const GateLine& l : lines) {
@@ -214,13 +216,7 @@ template <class P> bool run_gate_list(const char* path) {
         std::fprintf(stderr, "%s: output %s is not a live net\n", path, l.name.c_str());
         return false;
       }
-      report += "out ";
-      report += l.name;
-      for (long c : P::counts(it->second)) {
-        report += ' ';
-        report += std::to_string(c);
-      }
-      report += '\n';
+      on_output(l.name, it->second);
       break;
     }
     case 'g': {
@@ -248,6 +244,26 @@ template <class P> bool run_gate_list(const char* path) {
     default: std::fprintf(stderr, "%s: unknown line kind %c\n", path, l.kind); return false;
     }
   }
+  return true;
+}
+
+// Builds the nets of a gate list in file order and writes "out <net> <counts...>" for
+// each output line, then "cpu <seconds>". Returns false on a malformed list.
+template <class P> bool run_gate_list(const char* path) {
+  std::string report;
+  auto report_counts = [&](const std::string& name, const typename P::Fn& f) {
+    report += "out ";
+    report += name;
+    for (long c : P::counts(f)) {
+      report += ' ';
+      report += std::to_string(c);
+    }
+    report += '\n';
+  };
+  int inputs;
+  double start;
+  bool ok = build_gate_list<P>(path, inputs, start, report_counts);
+  if (!ok) return false;
   double cpu = cpu_seconds() - start;
   std::fputs(report.c_str(), stdout);
   std::printf("cpu %.6f\n", cpu);
