@@ -1,28 +1,37 @@
 #!/usr/bin/env python3
-"""Runs the benchmark workloads on three sides and prints a Markdown table.
+"""Runs the benchmark workloads on three sides and prints Markdown tables.
 
     run.py [--build DIR] [--circuits DIR] [--timeout S] [--only FAMILY,...]
-           [--queens-max N] [--queens13] [--rounds N] [--mem-limit GIB]
-           [--output FILE]
+           [--queens-max N] [--queens13] [--rounds N] [--large-rounds N]
+           [--reorder-timeout S] [--peers DIR] [--mem-limit GIB] [--output FILE]
 
 Sides: the calculator (build-bench/boolcalc/boolcalc) on a generated command
 file; the GBdd package through its API (bench_gbdd); BuDDy, the reference
 package (bench_buddy). Families: N-queens (N from 4 until every side has run
 out of time; --queens13 adds N = 13 without the time limit), 4x4x4 tic-tac-toe
 with 19 and 20 crosses, the netlists of the circuit folder, random 3-CNF
-formulas. Each side's peak memory is in the table, and the share of the API
-side's time spent collecting.
+formulas, and the reordering rows. Each side's peak memory is in the table, and
+the share of the API side's time spent collecting. The large rows get a table
+of their own besides: the median and spread of their times over at least
+--large-rounds rounds, and the calculator's peak of live nodes.
 
 The node counts are the check: the calculator and bench_gbdd must report the
 same size and unsigned_size for every output, and BuDDy's node count (a diagram
 without complement edges) must equal unsigned_size. Any difference, a program
 that fails, or calculator output other than the size lines makes the run exit
-with status 1 after the table. Running out of time or memory does not.
+with status 1 after the tables. Running out of time or memory does not.
+
+The reordering rows (family "reorder") build netlists in their declared input
+order with automatic sifting on the calculator, on BuDDy and, when the peer
+runner is in --peers, on CUDD. Their orders differ, so their node counts do;
+the check there is that every output of the calculator has BuDDy's number of
+satisfying assignments and BuDDy's values under random input assignments.
 """
 
 import argparse
 import os
 import platform
+import random
 import re
 import resource
 import subprocess
@@ -57,6 +66,22 @@ CIRCUITS = [
     ("i2c.blif", "df_level"), ("adder.blif", "df_level"), ("bar.blif", "df_level"),
 ]
 
+# The large rows: their boolcalc side ends in `:stats;`, for the peak of live nodes,
+# and they run at least --large-rounds rounds, for the median and spread of their times.
+LARGE_QUEENS = 11
+LARGE_ROWS = {"tic-tac-toe 20", "c3540.bench decl", "c2670.bench df_level"}
+STATS = ":stats;\n"
+
+# The reordering rows: netlists in their declared input order, built with automatic
+# reordering and sifted once more at the end.
+REORDER_CIRCUITS = ["c499.bench", "c880.bench", "c2670.bench", "c3540.bench", "c5315.bench",
+                    "c7552.bench", "adder.blif"]
+REORDER_SIDES = ("boolcalc", "buddy", "cudd")
+REORDER_TITLES = ("boolcalc", "BuDDy", "CUDD")
+# Random input assignments under which the calculator's outputs and BuDDy's must agree.
+CHECK_ASSIGNMENTS = 300
+CHECK_SEED = 1
+
 # Crosses of the 4x4x4 tic-tac-toe rows.
 TICTACTOE = (19, 20)
 
@@ -67,6 +92,9 @@ SIDES = ("boolcalc", "api", "buddy")
 TITLES = ("boolcalc", "GBdd API", "BuDDy")
 
 SIZE_LINE = re.compile(r"\((\d+) bdd nodes\)$")
+REORDER_LINE = re.compile(r"reorder: (\d+) nodes -> (\d+) nodes$")
+# A line of `:stats`: "name: value", the name in lower case words.
+STATS_LINE = re.compile(r"([a-z][a-z -]*): (.*)$")
 UNSIGNED_LINE = re.compile(r"\((\d+) Shannon DAG nodes\)$")
 
 
@@ -80,11 +108,13 @@ class Outcome:
         self.extra = extra or {}
         self.message = message
         self.rss = None  # peak resident memory in MiB
+        self.times = []  # the time of each round, in the order run
 
 
 class Runner:
     def __init__(self, args):
         self.timeout = args.timeout
+        self.rounds = args.rounds
         self.mem_bytes = int(args.mem_limit * 2**30)
         self.build = args.build
         self.boolcalc = os.path.join(args.build, "boolcalc", "boolcalc")
@@ -93,6 +123,11 @@ class Runner:
         for exe in (self.boolcalc, self.api, self.buddy):
             if not os.access(exe, os.X_OK):
                 sys.exit(f"run.py: {exe} is missing; build with: make bench")
+        # The CUDD column of the reordering rows, when the peer runner is there.
+        self.cudd = os.path.join(args.peers, "cudd_calc")
+        self.calcgen = os.path.join(args.peers, "calcgen.py")
+        if not (os.access(self.cudd, os.X_OK) and os.path.isfile(self.calcgen)):
+            self.cudd = None
 
     def _limit(self):
         resource.setrlimit(resource.RLIMIT_AS, (self.mem_bytes, self.mem_bytes))
@@ -148,7 +183,7 @@ class Runner:
 
     def measure(self, cmd, parse):
         """Runs cmd, again while the runs are short (at most 5 runs, about 2 s in all),
-        and keeps the smallest CPU time. parse(stdout, process CPU) gives
+        and keeps the smallest CPU time. parse(stdout, process CPU, stderr) gives
         (counts, CPU seconds, extra) or raises ValueError."""
         best, spent, peak = None, 0.0, 0.0
         for _ in range(5):
@@ -158,7 +193,7 @@ class Runner:
             if status != "ok":
                 return Outcome(status)
             try:
-                counts, seconds, extra = parse(out, cpu)
+                counts, seconds, extra = parse(out, cpu, err)
             except ValueError as e:
                 return Outcome("error", message=f"{e}; stderr: {err.strip()[:200]}")
             peak = max(peak, rss)
@@ -168,11 +203,17 @@ class Runner:
             spent += wall
             if spent > 2.0:
                 break
+        best.times = [best.cpu]
         return best
 
-    def run_boolcalc(self, command_file, n_outputs):
-        def parse(out, cpu):
+    def run_boolcalc(self, command_file, n_outputs, stats=False):
+        """With stats, the file ends in `:stats;`: its lines are set apart from the
+        size lines and give extra["peak_live"] when the calculator reports it."""
+        def parse(out, cpu, _err):
             lines = out.splitlines()
+            extra = {}
+            if stats:
+                lines, extra = split_stats(lines)
             counts = []
             for k in range(0, len(lines), 2):
                 a = SIZE_LINE.match(lines[k])
@@ -182,12 +223,12 @@ class Runner:
                 counts.append((int(a.group(1)), int(b.group(1))))
             if len(counts) != n_outputs:
                 raise ValueError(f"{len(counts)} outputs reported, {n_outputs} expected")
-            return counts, cpu, {}
+            return counts, cpu, extra
 
         return self.measure([self.boolcalc, command_file], parse)
 
     def run_program(self, exe, args, n_outputs):
-        def parse(out, _cpu):
+        def parse(out, _cpu, _err):
             counts, cpu, extra = [], None, {}
             for line in out.splitlines():
                 words = line.split()
@@ -205,12 +246,244 @@ class Runner:
 
         return self.measure([exe] + args, parse)
 
+    def run_boolcalc_reorder(self, command_file):
+        """A command file that builds with automatic reordering and ends in
+        `:reorder;` and `:stats;`: extra["nodes"] (after the final sifting),
+        extra["reorderings"] (automatic ones), extra["peak_live"] when reported."""
+        def parse(out, cpu, _err):
+            return [], cpu, parse_reorder_output(out)
+
+        return self.measure([self.boolcalc, command_file], parse)
+
+    def run_boolcalc_check(self, check_file, n_outputs, n_assignments):
+        """One run of a reordering row's command file with check_commands appended:
+        extra["reorder_line"], extra["sat"] and extra["eval"] (lists in output order)."""
+        status, out, err, cpu, _wall, _rss = self._once([self.boolcalc, check_file])
+        if status == "error":
+            return Outcome("error", message=f"check run: {cpu}")
+        if status != "ok":
+            return Outcome(status)
+        lines, _ = split_stats(out.splitlines())
+        try:
+            if not lines or not REORDER_LINE.match(lines[0]):
+                raise ValueError(f"unexpected first line {lines[:1]!r}")
+            sat, values = parse_check_output("\n".join(lines[1:]), n_outputs, n_assignments)
+        except ValueError as e:
+            return Outcome("error", message=f"check run: {e}; stderr: {err.strip()[:200]}")
+        return Outcome("ok", cpu=cpu,
+                       extra={"reorder_line": lines[0], "sat": sat, "eval": values})
+
+    def run_buddy_reorder(self, gates, assignments):
+        """bench_buddy's reordering mode: extra["nodes"], extra["reorderings"],
+        extra["sat"] and extra["eval"] (output net -> count, values)."""
+        def parse(out, _cpu, _err):
+            return [], *parse_buddy_reorder(out)
+
+        return self.measure([self.buddy, "reorder", "sift", gates, assignments], parse)
+
+    def run_cudd_reorder(self, calc_file):
+        """The CUDD runner with automatic sifting and a final one: the process's
+        CPU time, extra["nodes"] and extra["reorderings"]."""
+        def parse(out, cpu, err):
+            return [], cpu, parse_cudd_output(out, err)
+
+        return self.measure([self.cudd, "--reorder", "sift", calc_file], parse)
+
+
+def split_stats(lines):
+    """(the lines that are not `:stats` lines, extra) where extra holds
+    "peak_live" and "reorderings" when `:stats` reports them."""
+    kept, extra = [], {}
+    for line in lines:
+        m = STATS_LINE.match(line)
+        if not m or REORDER_LINE.match(line):
+            kept.append(line)
+            continue
+        key, value = m.group(1), m.group(2)
+        if key == "peak live nodes":
+            extra["peak_live"] = int(value.split()[0])
+        elif key == "reorderings":
+            extra["reorderings"] = int(value.split()[0])
+    return kept, extra
+
+
+def parse_reorder_output(out):
+    """The extra figures of a reordering row's calculator output (see
+    run_boolcalc_reorder); raises ValueError on anything else."""
+    lines, extra = split_stats(out.splitlines())
+    if len(lines) != 1 or not REORDER_LINE.match(lines[0]):
+        raise ValueError(f"unexpected output: {out[-200:]!r}")
+    if "reorderings" not in extra:
+        raise ValueError("no reorderings line in the :stats output")
+    extra["reorder_line"] = lines[0]
+    extra["nodes"] = int(REORDER_LINE.match(lines[0]).group(2))
+    extra["reorderings"] -= 1  # the final :reorder is counted too
+    return extra
+
+
+def parse_buddy_reorder(out):
+    """(CPU seconds, extra) of bench_buddy's reordering mode."""
+    cpu, extra = None, {"sat": {}, "eval": {}, "order": []}
+    for line in out.splitlines():
+        words = line.split()
+        if len(words) == 2 and words[0] == "reorderings":
+            extra["reorderings"] = int(words[1])
+        elif len(words) == 3 and words[0] == "nodes":
+            extra["nodes"] = int(words[1])
+        elif len(words) == 2 and words[0] == "cpu":
+            cpu = float(words[1])
+        elif len(words) == 3 and words[0] == "sat":
+            extra["sat"][words[1]] = float(words[2])
+            extra["order"].append(words[1])
+        elif len(words) in (2, 3) and words[0] == "eval":
+            extra["eval"][words[1]] = words[2] if len(words) == 3 else ""
+        else:
+            raise ValueError(f"unexpected output line: {line!r}")
+    if cpu is None or "nodes" not in extra or "reorderings" not in extra:
+        raise ValueError(f"unexpected output: {out[-200:]!r}")
+    return cpu, extra
+
+
+def parse_cudd_output(out, err):
+    """extra["nodes"] from the runner's "shared nodes: M" line, extra["reorderings"]
+    from its summary on standard error."""
+    nodes = re.search(r"^shared nodes: (\d+)$", out, re.M)
+    count = re.search(r"\breorderings=(\d+)", err)
+    if not nodes or not count:
+        raise ValueError(f"no shared nodes or reorderings reported: {err[-200:]!r}")
+    return {"nodes": int(nodes.group(1)), "reorderings": int(count.group(1))}
+
+
+def check_commands(outputs, inputs, assignments):
+    """Lines to append to a reordering row's command file: automatic reordering off,
+    then the satisfying count of each output, then each output's value under each
+    assignment (a string of 0/1, one per input), one "0" or "1" line each."""
+    out = [":reorder off;"] + [f":satcount {name};" for name in outputs]
+    for a in assignments:
+        cube = " . ".join(("" if v == "1" else "-") + f"x{k}" for k, v in zip(range(inputs), a))
+        out += ["noecho", f"check_cube := {cube};", "echo"]
+        out += [f"cuts({name}, check_cube);" for name in outputs]
+    out.append("noecho")
+    return "\n".join(out) + "\n"
+
+
+def parse_check_output(out, n_outputs, n_assignments):
+    """(satisfying counts, values) of the lines check_commands adds, in output
+    order; values[k] is output k's string of 0/1 over the assignments."""
+    lines = out.splitlines()
+    if len(lines) != n_outputs * (1 + n_assignments):
+        raise ValueError(f"{len(lines)} check lines, "
+                         f"{n_outputs * (1 + n_assignments)} expected")
+    counts = [int(l) for l in lines[:n_outputs]]
+    bits = lines[n_outputs:]
+    if any(b not in ("0", "1") for b in bits):
+        raise ValueError("a value other than 0 or 1 in the check lines")
+    values = ["".join(bits[a * n_outputs + k] for a in range(n_assignments))
+              for k in range(n_outputs)]
+    return counts, values
+
+
+def same_count(exact, approx):
+    """Whether BuDDy's satisfying count, a double, is the exact count: equal below
+    2^53, within a double's rounding above (BuDDy sums rounded powers of two)."""
+    if exact < 2**53:
+        return float(exact) == approx
+    return abs(exact - approx) <= 1e-12 * exact
+
+
+def check_reorder(row):
+    """Problems of a reordering row, as text lines: the calculator's functions
+    against BuDDy's (satisfying counts and values), failed sides, and a check run
+    that did not reach the order of the measured run."""
+    problems = []
+    sides = row["sides"]
+    calc, buddy = sides.get("boolcalc"), sides.get("buddy")
+    checked = row.get("checked")
+    for o in list(sides.values()) + [checked]:
+        if o and o.status == "error":
+            problems.append(o.message)
+    if not (checked and checked.status == "ok" and buddy and buddy.status == "ok"):
+        return problems
+    if calc and calc.status == "ok" and \
+            calc.extra["reorder_line"] != checked.extra["reorder_line"]:
+        problems.append(f"the check run printed {checked.extra['reorder_line']!r}, "
+                        f"the measured run {calc.extra['reorder_line']!r}")
+    names = row["outputs"]
+    if buddy.extra["order"] != names:
+        problems.append(f"BuDDy reports outputs {buddy.extra['order'][:5]}..., "
+                        f"expected {names[:5]}...")
+        return problems
+    for name, count, values in zip(names, checked.extra["sat"], checked.extra["eval"]):
+        if not same_count(count, buddy.extra["sat"][name]):
+            problems.append(f"output {name}: {count} satisfying assignments, "
+                            f"BuDDy {buddy.extra['sat'][name]:.17g}")
+        if values != buddy.extra["eval"][name]:
+            k = next(i for i, (a, b) in enumerate(zip(values, buddy.extra["eval"][name]))
+                     if a != b)
+            problems.append(f"output {name}: value {values[k]} under assignment {k + 1}, "
+                            f"BuDDy {buddy.extra['eval'][name][k]}")
+    return problems
+
+
+def random_assignments(n_inputs, count, seed):
+    rng = random.Random(seed)
+    return ["".join(rng.choice("01") for _ in range(n_inputs)) for _ in range(count)]
+
+
+def run_reorder_row(runner, circuits, name, work):
+    """Measures one reordering row on its three sides and checks it."""
+    path = os.path.join(circuits, name)
+    row = {"label": name, "outputs": [], "sides": {}, "problems": []}
+    try:
+        gl = circuit.convert(path, "decl")
+    except (OSError, ValueError) as e:
+        row["problems"] = [f"cannot convert: {e}"]
+        return row
+    stem = os.path.join(work, name.replace(".", "_") + "_reorder")
+    gates, measured, checks = stem + ".gates", stem + ".cmd", stem + "_check.cmd"
+    assignments = stem + ".assign"
+    gl.write_gate_list(gates)
+    text, names = gl.commands(keep_outputs=True, first=[":reorder auto;"])
+    text += ":reorder;\n" + STATS
+    values = random_assignments(len(gl.inputs), CHECK_ASSIGNMENTS, CHECK_SEED)
+    with open(measured, "w") as f:
+        f.write(text)
+    with open(checks, "w") as f:
+        f.write(text + check_commands(names, len(gl.inputs), values))
+    with open(assignments, "w") as f:
+        f.write("".join(v + "\n" for v in values))
+    jobs = [("boolcalc", lambda: runner.run_boolcalc_reorder(measured)),
+            ("buddy", lambda: runner.run_buddy_reorder(gates, assignments))]
+    if runner.cudd:
+        calc_file = stem + ".calc"
+        made = subprocess.run([sys.executable, runner.calcgen, "circuit", path, "-o", calc_file],
+                              capture_output=True, text=True)
+        if made.returncode == 0:
+            jobs.append(("cudd", lambda: runner.run_cudd_reorder(calc_file)))
+        else:
+            row["sides"]["cudd"] = Outcome("error", message="calcgen.py: "
+                                           + made.stderr.strip()[-200:])
+    row["outputs"] = gl.outputs()
+    row["inputs"] = len(gl.inputs)
+    row["sides"].update(measure_sides(jobs, runner.rounds))
+    if row["sides"]["boolcalc"].status == "ok":
+        row["checked"] = runner.run_boolcalc_check(checks, len(names), len(values))
+    row["problems"] = check_reorder(row)
+    return row
+
+
+def median(values):
+    v = sorted(values)
+    mid = len(v) // 2
+    return v[mid] if len(v) % 2 else (v[mid - 1] + v[mid]) / 2
+
 
 def measure_sides(jobs, rounds):
     """Runs each (side, job) of a row, in `rounds` rounds that take the sides in
     turn, so that a slow spell of a shared machine falls on every side alike.
-    Keeps each side's smallest CPU time and largest peak memory; a side that
-    fails is not run again, and an error in any round is the side's outcome."""
+    Keeps each side's smallest CPU time, largest peak memory and the time of
+    every round; a side that fails is not run again, and an error in any round
+    is the side's outcome."""
     results = {}
     for _ in range(rounds):
         for side, job in jobs:
@@ -223,6 +496,7 @@ def measure_sides(jobs, rounds):
             elif o.status == "ok":
                 best = o if o.cpu < prev.cpu else prev
                 best.rss = max(prev.rss, o.rss)
+                best.times = prev.times + o.times
                 results[side] = best
     return results
 
@@ -300,6 +574,112 @@ def table_line(row, timeout):
              cell_ratio(calc, buddy), cell_ratio(api, buddy),
              cell_rss(calc), cell_rss(api), cell_rss(buddy), cell_gc(api)]
     return "| " + " | ".join(cells) + " |"
+
+
+def fmt_s(seconds):
+    return f"{seconds:.2f}" if seconds < 10 else f"{seconds:.1f}"
+
+
+def cell_seconds(o, timeout):
+    if o is None:
+        return ""
+    if o.status == "ok":
+        return fmt_s(o.cpu)
+    return {"timeout": f"> {timeout:g} s", "memory": "out of memory"}.get(o.status, "ERROR")
+
+
+def cell_extra(o, key):
+    if o is None or o.status != "ok" or o.extra.get(key) is None:
+        return ""
+    return str(o.extra[key])
+
+
+def reorder_line(row, timeout):
+    sides = [row["sides"].get(s) for s in REORDER_SIDES]
+    calc, _, cudd = sides
+    mark = " **MISMATCH**" if row["problems"] else ""
+    cells = [row["label"] + mark, str(len(row["outputs"]))]
+    cells += [cell_seconds(o, timeout) for o in sides]
+    cells += [cell_rss(o) for o in sides]
+    cells += [cell_extra(o, "nodes") for o in sides]
+    cells += [cell_extra(o, "reorderings") for o in sides]
+    cells.append(cell_ratio(calc, cudd))
+    both = calc and cudd and calc.status == cudd.status == "ok" and cudd.extra["nodes"] > 0
+    cells.append(f"{calc.extra['nodes'] / cudd.extra['nodes']:.2f}" if both else "")
+    return "| " + " | ".join(cells) + " |"
+
+
+REORDER_HEADER = (
+    "| netlist | outputs | boolcalc s | BuDDy s | CUDD s | boolcalc MiB | BuDDy MiB "
+    "| CUDD MiB | boolcalc nodes | BuDDy nodes | CUDD nodes | boolcalc reorderings "
+    "| BuDDy reorderings | CUDD reorderings | boolcalc / CUDD time "
+    "| boolcalc / CUDD nodes |\n"
+    "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+
+REORDER_NOTES = """\
+- Each netlist in its declared input order, built with automatic sifting from the start
+  and sifted once more at the end: boolcalc with `:reorder auto;` first and `:reorder;`
+  last, BuDDy with `bdd_autoreorder(BDD_REORDER_SIFT)` and a final
+  `bdd_reorder(BDD_REORDER_SIFT)` (each variable a block of its own, `bdd_varblockall`;
+  a node table of 2^20 nodes at start, as the peer runner's), CUDD as
+  `cudd_calc --reorder sift` runs the file `calcgen.py circuit` writes (the column is
+  left out when the runner is not there).
+- Times are CPU seconds, the best over the rounds (ROUNDS): boolcalc and CUDD the whole
+  process, BuDDy building and the final sifting, measured inside the program. Memory:
+  peak resident set (MiB).
+- Nodes: all outputs together after the final sifting, shared nodes once, counted with
+  complement edges on every side (BuDDy's own diagram has none: a node and the node of
+  its negation count once). Each side ends in an order of its own, so the counts differ;
+  reorderings are the automatic ones, the final sifting not included.
+- The check: every output has the same number of satisfying assignments over all the
+  inputs on the boolcalc side (`:satcount`) as BuDDy's `bdd_satcount`, and the two
+  agree on the output's value under 300 random input assignments (fixed seed), in a
+  second, unmeasured boolcalc run of the same file with the check appended. A
+  difference makes the run fail; running out of time does not."""
+
+
+def cell_median(o):
+    if o is None or o.status != "ok" or not o.times:
+        return ""
+    return fmt_ms(median(o.times))
+
+
+def cell_spread(o):
+    if o is None or o.status != "ok" or len(o.times) < 2 or min(o.times) <= 0:
+        return ""
+    return f"{max(o.times) / min(o.times):.2f}"
+
+
+def large_line(row, timeout):
+    calc, api, buddy = (row["sides"].get(s) for s in SIDES)
+    runs = max((len(o.times) for o in (calc, api, buddy) if o and o.status == "ok"),
+               default=0)
+    cells = [row["label"], str(runs)]
+    for o in (calc, api, buddy):
+        cells += [cell_median(o) or cell_time(o, timeout), cell_spread(o)]
+    ratio = ""
+    if calc and buddy and calc.status == buddy.status == "ok" and min(buddy.times) > 0:
+        ratio = f"{median(calc.times) / median(buddy.times):.2f}"
+    cells += [ratio, cell_rss(calc), cell_rss(api), cell_rss(buddy)]
+    peak = calc.extra.get("peak_live") if calc and calc.status == "ok" else None
+    cells.append(str(peak) if peak else "")
+    cells.append(f"{calc.rss * 2**20 / peak:.1f}" if peak and calc.rss else "")
+    return "| " + " | ".join(cells) + " |"
+
+
+LARGE_HEADER = (
+    "| workload | runs | boolcalc median ms | boolcalc spread | GBdd API median ms "
+    "| API spread | BuDDy median ms | BuDDy spread | boolcalc / BuDDy (medians) "
+    "| boolcalc MiB | API MiB | BuDDy MiB | peak live nodes | bytes per live node |\n"
+    "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+
+LARGE_NOTES = """\
+- The rows of the first table that take the most time and memory, run in
+  --large-rounds rounds at least (the sides in turn): the median CPU time of each side's runs and their spread,
+  the slowest run's time over the fastest's. A user gets the median run.
+- Peak live nodes: the calculator's own figure (`:stats` at the end of its command file,
+  its "peak live nodes" line; blank when it has none). Bytes per live node: boolcalc's
+  peak resident memory over its peak live nodes, the whole process counted."""
 
 
 HEADER = ("| workload | outputs | GBdd nodes | unsigned_size | BuDDy nodes | boolcalc ms "
@@ -382,18 +762,24 @@ def main():
     ap.add_argument("--circuits", default=os.environ.get(
         "BOOLCALC_CIRCUITS", os.path.join(ROOT, "..", "shared", "data", "circuits")))
     ap.add_argument("--timeout", type=float, default=60.0, help="CPU seconds per run")
-    ap.add_argument("--only", default="queens,tictactoe,circuits,cnf")
+    ap.add_argument("--only", default="queens,tictactoe,circuits,cnf,reorder")
     ap.add_argument("--queens-max", type=int, default=18)
     ap.add_argument("--queens13", action="store_true",
                     help="also run N-queens 13 without the time limit (minutes, GiBs)")
     ap.add_argument("--rounds", type=int, default=1,
                     help="runs of every side of a row, taken in turn; the best counts")
+    ap.add_argument("--large-rounds", type=int, default=3,
+                    help="rounds of the large rows at least, for their median and spread")
+    ap.add_argument("--reorder-timeout", type=float, default=150.0,
+                    help="CPU seconds per run of the reordering rows")
+    ap.add_argument("--peers", default=os.path.join(ROOT, "..", "shared", "peers"),
+                    help="folder of cudd_calc and calcgen.py (the optional CUDD column)")
     ap.add_argument("--mem-limit", type=float, default=12.0, help="GiB per process")
     ap.add_argument("--output", help="also write the Markdown text here "
                     "(default: BUILD/bench-results.md)")
     args = ap.parse_args()
     families = set(args.only.split(","))
-    unknown = families - {"queens", "tictactoe", "circuits", "cnf"}
+    unknown = families - {"queens", "tictactoe", "circuits", "cnf", "reorder"}
     if unknown:
         ap.error(f"unknown families: {', '.join(sorted(unknown))}")
     runner = Runner(args)
@@ -417,22 +803,27 @@ def main():
         for p in row["problems"]:
             print(f"  {p}", file=sys.stderr, flush=True)
 
+    def rounds_of(large):
+        return max(args.rounds, args.large_rounds) if large else args.rounds
+
     ran_out = set()
     if "queens" in families:
         alive = set(SIDES)
         for n in range(4, args.queens_max + 1):
             if not alive:
                 break
+            large = n >= LARGE_QUEENS
             path = os.path.join(work, f"queens{n}.cmd")
             with open(path, "w") as f:
-                f.write(queens.commands(n))
+                f.write(queens.commands(n) + (STATS if large else ""))
             jobs = {
-                "boolcalc": lambda: runner.run_boolcalc(path, 1),
+                "boolcalc": lambda: runner.run_boolcalc(path, 1, stats=large),
                 "api": lambda: runner.run_program(runner.api, ["queens", str(n)], 1),
                 "buddy": lambda: runner.run_program(runner.buddy, ["queens", str(n)], 1),
             }
-            sides = measure_sides([(s, jobs[s]) for s in SIDES if s in alive], args.rounds)
-            row = {"label": f"queens {n}", "outputs": ["queens"],
+            sides = measure_sides([(s, jobs[s]) for s in SIDES if s in alive],
+                                  rounds_of(large))
+            row = {"label": f"queens {n}", "outputs": ["queens"], "large": large,
                    "solutions": QUEENS_SOLUTIONS.get(n), "sides": sides}
             for side, o in sides.items():
                 if o.status != "ok":
@@ -441,28 +832,31 @@ def main():
             finish(row)
 
     def run_gate_workload(label, gl, stem):
+        large = label in LARGE_ROWS
         gates = os.path.join(work, stem + ".gates")
         commands = os.path.join(work, stem + ".cmd")
         gl.write_gate_list(gates)
-        gl.write_commands(commands)
+        with open(commands, "w") as f:
+            f.write(gl.commands()[0] + (STATS if large else ""))
         outs = gl.outputs()
-        row = {"label": label, "outputs": outs, "sides": measure_sides([
-            ("boolcalc", lambda: runner.run_boolcalc(commands, len(outs))),
+        row = {"label": label, "outputs": outs, "large": large, "sides": measure_sides([
+            ("boolcalc", lambda: runner.run_boolcalc(commands, len(outs), stats=large)),
             ("api", lambda: runner.run_program(runner.api, ["gates", gates], len(outs))),
             ("buddy", lambda: runner.run_program(runner.buddy, ["gates", gates], len(outs))),
-        ], args.rounds)}
+        ], rounds_of(large))}
         finish(row)
 
     if args.queens13:
         path = os.path.join(work, "queens13.cmd")
         with open(path, "w") as f:
-            f.write(queens.commands(13))
+            f.write(queens.commands(13) + STATS)
         saved, runner.timeout = runner.timeout, 3600.0
-        row = {"label": "queens 13 (no time limit)", "outputs": ["queens"],
-               "solutions": QUEENS_SOLUTIONS[13], "sides": {
-                   "boolcalc": runner.run_boolcalc(path, 1),
-                   "api": runner.run_program(runner.api, ["queens", "13"], 1),
-                   "buddy": runner.run_program(runner.buddy, ["queens", "13"], 1)}}
+        row = {"label": "queens 13 (no time limit)", "outputs": ["queens"], "large": True,
+               "solutions": QUEENS_SOLUTIONS[13], "sides": measure_sides([
+                   ("boolcalc", lambda: runner.run_boolcalc(path, 1, stats=True)),
+                   ("api", lambda: runner.run_program(runner.api, ["queens", "13"], 1)),
+                   ("buddy", lambda: runner.run_program(runner.buddy, ["queens", "13"], 1)),
+               ], rounds_of(True))}
         runner.timeout = saved
         finish(row)
 
@@ -489,9 +883,32 @@ def main():
             run_gate_workload(f"3-CNF {nvars}/{nclauses}/{seed}", gl,
                               f"cnf_{nvars}_{nclauses}_{seed}")
 
+    reorder_rows = []
+    if "reorder" in families:
+        saved, runner.timeout = runner.timeout, args.reorder_timeout
+        for name in REORDER_CIRCUITS:
+            row = run_reorder_row(runner, args.circuits, name, work)
+            reorder_rows.append(row)
+            parts = []
+            for side, title in zip(REORDER_SIDES, REORDER_TITLES):
+                o = row["sides"].get(side)
+                unit = " s" if o and o.status == "ok" else ""
+                parts.append(f"{title} {cell_seconds(o, args.reorder_timeout)}{unit}")
+            checked = row.get("checked")
+            verdict = ("FUNCTIONS DIFFER OR A SIDE FAILED" if row["problems"]
+                       else "functions agree" if checked and checked.status == "ok"
+                       and row["sides"]["buddy"].status == "ok" else "nothing to compare")
+            print(f"{row['label']} (reordering): {', '.join(parts)}; {verdict}",
+                  file=sys.stderr, flush=True)
+            for p in row["problems"]:
+                print(f"  {p}", file=sys.stderr, flush=True)
+        runner.timeout = saved
+
     notes = NOTES.replace("ROUNDS", str(args.rounds))
-    text = "\n".join(machine_lines(args.build) + ["", HEADER]
-                     + [table_line(r, args.timeout) for r in rows] + ["", notes]) + "\n"
+    lines = machine_lines(args.build)
+    if rows:
+        lines += ["", HEADER] + [table_line(r, args.timeout) for r in rows] + ["", notes]
+    text = "\n".join(lines) + "\n"
     reached = []
     if "queens" in families:
         for side, title in zip(SIDES, TITLES):
@@ -503,12 +920,21 @@ def main():
             reached.append(f"{title} {best}")
         text += (f"\nLargest N-queens within {args.timeout:g} s of CPU time: "
                  + ", ".join(reached) + ".\n")
+    large_rows = [r for r in rows if r.get("large")]
+    if large_rows:
+        text += "\n".join(["", "Large rows:", "", LARGE_HEADER]
+                          + [large_line(r, args.timeout) for r in large_rows]
+                          + ["", LARGE_NOTES]) + "\n"
+    if reorder_rows:
+        text += "\n".join(["", "Reordering:", "", REORDER_HEADER]
+                          + [reorder_line(r, args.reorder_timeout) for r in reorder_rows]
+                          + ["", REORDER_NOTES.replace("ROUNDS", str(args.rounds))]) + "\n"
     print(text, end="")
     output = args.output or os.path.join(args.build, "bench-results.md")
     with open(output, "w") as f:
         f.write(text)
 
-    bad = [r for r in rows if r["problems"]]
+    bad = [r for r in rows + reorder_rows if r["problems"]]
     if bad:
         print(f"\nFAILED: {len(bad)} workload(s) with differing node counts or errors:",
               file=sys.stderr)

@@ -186,6 +186,117 @@ class CommandFile(unittest.TestCase):
         self.assertLess(len(names), sum(1 for it in gl.items if it[0] == "g"))
 
 
+    def test_kept_outputs_live_to_the_end(self):
+        # p and q are read by no gate: normally deleted right after their sizes.
+        gl = convert_text(BENCH, ".bench")
+        text, names = gl.commands(keep_outputs=True, first=[":reorder auto;"])
+        lines = text.splitlines()
+        self.assertEqual(lines[1:3], ["noecho", ":reorder auto;"])
+        assigned = [l.split()[0] for l in lines if ":=" in l]
+        deleted = {l.split()[1] for l in lines if l.startswith("del ")}
+        self.assertEqual(len(names), 2)
+        for name in names:
+            self.assertIn(name, assigned)
+            self.assertNotIn(name, deleted)
+        self.assertFalse(any(l.startswith(("size", "unsigned_size")) for l in lines))
+
+
+class CalculatorOutput(unittest.TestCase):
+    STATS = ["live nodes: 8907", "computed-table hit rate: 39.3% (38264 of 97452 lookups)",
+             "reorderings: 6 (0.173 s)", "process peak resident memory: 5168 kB"]
+
+    def test_stats_lines_are_set_apart(self):
+        sizes = ["(12 bdd nodes)", "(13 Shannon DAG nodes)"]
+        self.assertEqual(run.split_stats(sizes + self.STATS), (sizes, {"reorderings": 6}))
+        kept, extra = run.split_stats(sizes + self.STATS + ["peak live nodes: 20631"])
+        self.assertEqual((kept, extra["peak_live"]), (sizes, 20631))
+
+    def test_reordering_row_output(self):
+        extra = run.parse_reorder_output(
+            "\n".join(["reorder: 10097 nodes -> 8869 nodes"] + self.STATS) + "\n")
+        self.assertEqual((extra["nodes"], extra["reorderings"]), (8869, 5))
+        for bad in (self.STATS, ["(12 bdd nodes)", "reorder: 3 nodes -> 2 nodes"]):
+            with self.assertRaises(ValueError):
+                run.parse_reorder_output("\n".join(bad))
+
+    def test_check_lines_read_back_per_output(self):
+        cmds = run.check_commands(["t1", "x0"], 2, ["01", "11", "00"]).splitlines()
+        self.assertEqual(cmds[:3], [":reorder off;", ":satcount t1;", ":satcount x0;"])
+        self.assertIn("check_cube := -x0 . x1;", cmds)
+        # Under each assignment in turn, t1 then x0: t1 is 1 1 0, x0 is 0 1 0.
+        out = "3\n2\n1\n0\n1\n1\n0\n0\n"
+        self.assertEqual(run.parse_check_output(out, 2, 3), ([3, 2], ["110", "010"]))
+        with self.assertRaises(ValueError):
+            run.parse_check_output(out + "1\n", 2, 3)
+
+    def test_cudd_runner_figures(self):
+        out = "(2709 bdd nodes)\nshared nodes before final sift: 12587\nshared nodes: 7726\n"
+        err = "peer=cudd vars=60 reorderings=7 reorder_seconds=0.130 shared_size=7726\n"
+        self.assertEqual(run.parse_cudd_output(out, err), {"nodes": 7726, "reorderings": 7})
+
+
+class ReorderCheck(unittest.TestCase):
+    LINE = "reorder: 9 nodes -> 5 nodes"
+
+    def row(self, calc_sat, calc_eval, buddy_sat, buddy_eval, buddy_status="ok"):
+        calc = run.Outcome("ok", extra={"reorder_line": self.LINE, "nodes": 5})
+        checked = run.Outcome("ok", extra={"reorder_line": self.LINE, "sat": calc_sat,
+                                           "eval": calc_eval})
+        buddy = run.Outcome(buddy_status, extra={
+            "order": ["p", "q"], "sat": dict(zip("pq", buddy_sat)),
+            "eval": dict(zip("pq", buddy_eval))})
+        return {"outputs": ["p", "q"], "checked": checked,
+                "sides": {"boolcalc": calc, "buddy": buddy}}
+
+    def test_agreement_and_each_kind_of_difference(self):
+        big = 3 * 2**200 + 1  # BuDDy's double cannot hold it exactly
+        cases = [
+            ([4, big], ["01", "10"], [4.0, float(big)], ["01", "10"], None),
+            ([4, 2**53 + 1], ["01", "10"], [4.0, float(2**53 + 1)], ["01", "10"], None),
+            ([4, 7], ["01", "10"], [4.0, 6.0], ["01", "10"], "output q: 7 satisfying"),
+            ([4, big], ["01", "10"], [4.0, 1.001 * big], ["01", "10"], "output q"),
+            ([4, 7], ["01", "10"], [4.0, 7.0], ["00", "10"], "output p: value 1 under "
+                                                              "assignment 2"),
+        ]
+        for calc_sat, calc_eval, buddy_sat, buddy_eval, problem in cases:
+            problems = run.check_reorder(self.row(calc_sat, calc_eval, buddy_sat, buddy_eval))
+            if problem is None:
+                self.assertEqual(problems, [])
+            else:
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(problem, problems[0])
+
+    def test_timeout_is_no_failure_and_another_order_is(self):
+        row = self.row([4, 7], ["01", "10"], [], [], buddy_status="timeout")
+        self.assertEqual(run.check_reorder(row), [])
+        row = self.row([4, 7], ["01", "10"], [4.0, 7.0], ["01", "10"])
+        row["checked"].extra["reorder_line"] = "reorder: 9 nodes -> 6 nodes"
+        self.assertEqual(len(run.check_reorder(row)), 1)
+
+
+class LargeRows(unittest.TestCase):
+    def test_median_and_spread(self):
+        o = run.Outcome("ok", cpu=2.0)
+        for times, med, spread in [([2.0], "2000", ""), ([4.0, 2.0], "3000", "2.00"),
+                                   ([3.0, 2.0, 5.0], "3000", "2.50")]:
+            o.times = times
+            self.assertEqual((run.cell_median(o), run.cell_spread(o)), (med, spread))
+
+    def test_bytes_per_live_node_blank_without_the_figure(self):
+        calc = run.Outcome("ok", [(1, 1)], cpu=1.0, extra={"peak_live": 2**20})
+        calc.rss, calc.times = 64.0, [1.0, 1.5]
+        buddy = run.Outcome("ok", [(1,)], cpu=2.0)
+        buddy.rss, buddy.times = 100.0, [2.0, 2.0]
+        row = {"label": "queens 11", "sides": {"boolcalc": calc, "buddy": buddy}}
+        def cells():
+            return [c.strip() for c in run.large_line(row, 60).split("|")[1:-1]]
+
+        self.assertEqual(cells()[-2:], [str(2**20), "64.0"])
+        self.assertEqual(cells()[8], "0.62")  # median 1.25 s over 2 s
+        calc.extra = {}
+        self.assertEqual(cells()[-2:], ["", ""])
+
+
 class NodeCountCheck(unittest.TestCase):
     def row(self, calc, api, buddy, solutions=None):
         return {"outputs": ["p", "q"], "solutions": solutions, "sides": {
