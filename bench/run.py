@@ -675,8 +675,9 @@ LARGE_HEADER = (
 
 LARGE_NOTES = """\
 - The rows of the first table that take the most time and memory, run in
-  --large-rounds rounds at least (the sides in turn): the median CPU time of each side's runs and their spread,
-  the slowest run's time over the fastest's. A user gets the median run.
+  --large-rounds rounds at least (the sides in turn): the median CPU time of each
+  side's runs and their spread, the slowest run's time over the fastest's. A user gets
+  the median run.
 - Peak live nodes: the calculator's own figure (`:stats` at the end of its command file,
   its "peak live nodes" line; blank when it has none). Bytes per live node: boolcalc's
   peak resident memory over its peak live nodes, the whole process counted."""
