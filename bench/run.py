@@ -622,8 +622,8 @@ REORDER_NOTES = """\
   last, BuDDy with `bdd_autoreorder(BDD_REORDER_SIFT)` and a final
   `bdd_reorder(BDD_REORDER_SIFT)` (each variable a block of its own, `bdd_varblockall`;
   a node table of 2^20 nodes at start, as the peer runner's), CUDD as
-  `cudd_calc --reorder sift` runs the file `calcgen.py circuit` writes (the column is
-  blank when the runner is not there).
+  `cudd_calc --reorder sift` runs the file `calcgen.py circuit` writes (its columns
+  are blank when the runner is not there).
 - Times are CPU seconds, the best over the rounds (ROUNDS): boolcalc and CUDD the whole
   process, BuDDy building and the final sifting, measured inside the program. Memory:
   peak resident set (MiB).
