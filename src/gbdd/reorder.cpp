@@ -75,7 +75,9 @@ public:
   Reordering(const Reordering&) = delete;
   Reordering& operator=(const Reordering&) = delete;
 
-  void swap(int l);
+  // With `independent`, the caller knows that no diagram depends on both
+  // variables.
+  void swap(int l, bool independent = false);
   long live_nodes() const { return live; }
   long nodes_at(int l) const { return static_cast<long>(levels[l].size()); }
   const CountedVector<NodeId>& level(int l) const { return levels[l]; }
@@ -86,6 +88,7 @@ public:
 
 private:
   Edge find_or_make(int level, Edge high, Edge low, CountedVector<NodeId>& made);
+  void exchange_variables(int l);
 
   CountedVector<CountedVector<NodeId>> levels;
   CountedVector<std::uint32_t> refs; // by slot
@@ -116,16 +119,36 @@ Edge Reordering::find_or_make(int level, Edge high, Edge low, CountedVector<Node
   return edge_to(id) | flags;
 }
 
+// Takes every node of `ids` out of its chain and, unless `level` is -1, links
+// it again at that level.
+void relink(const CountedVector<NodeId>& ids, int level) {
+  for (NodeId id : ids) {
+    unlink_node(id);
+    if (level < 0) continue;
+    node_at(id)->index = level;
+    link_node(id);
+  }
+}
+
 // Exchanges the variables at levels l and l+1. Calling x the variable at l and
 // y the one at l+1: the nodes of y keep their fields and move up to level l; a
 // node of x whose children do not test y moves down to l+1 as it is; any other
 // node of x becomes, in its own slot, a node of y whose children are nodes of x,
 // made or found at l+1. The nodes of y that no edge reaches any more go.
-void Reordering::swap(int l) {
+void Reordering::swap(int l, bool independent) {
   if (swap_hook != nullptr) swap_hook();
   if (interrupt_requested()) throw GBddAbort{GBddAbort::INTERRUPT};
   CountedVector<NodeId>& xs = levels[l];
   CountedVector<NodeId>& ys = levels[l + 1];
+  if (independent) {
+    // No diagram depends on both variables, so no node of x has a child at y:
+    // the nodes only change levels, and none is made or freed.
+    relink(xs, l + 1);
+    relink(ys, l);
+    xs.swap(ys);
+    exchange_variables(l);
+    return;
+  }
   // Everything the swap may need, taken before it changes anything.
   if (!reserve_slots(2 * xs.size())) throw GBddAbort{GBddAbort::MEMORY_LIMIT};
   if (refs.size() < memory.capacity) refs.resize(memory.capacity);
@@ -134,13 +157,8 @@ void Reordering::swap(int l) {
   upper.reserve(xs.size() + ys.size());
   lower.reserve(2 * xs.size());
 
-  for (NodeId id : xs)
-    unlink_node(id);
-  for (NodeId id : ys) {
-    unlink_node(id);
-    node_at(id)->index = l;
-    link_node(id);
-  }
+  relink(xs, -1);
+  relink(ys, l);
   // Nodes of x that keep their children go first, so that the nodes made below
   // find them in the table.
   auto tests_y = [l](Edge e) { return node_of(e)->index == l; };
@@ -191,7 +209,10 @@ void Reordering::swap(int l) {
   }
   xs.swap(upper);
   ys.swap(lower);
+  exchange_variables(l);
+}
 
+void Reordering::exchange_variables(int l) {
   int x = level_index[l];
   int y = level_index[l + 1];
   level_index[l] = y;
@@ -307,7 +328,7 @@ private:
   void exchange(int top, int upper, int lower) {
     for (int i = upper - 1; i >= 0; i--)
       for (int k = 0; k < lower; k++)
-        r.swap(top + i + k);
+        r.swap(top + i + k, !interacts(index_at(top + i + k), index_at(top + i + k + 1)));
   }
   bool symmetric(int x) const;
   long interacting_nodes(int g, int from, int to) const;
