@@ -246,9 +246,29 @@ bool reserve_slots(std::uint64_t count);
 // A slot of the reserved room made into the node (index, low, high), in its
 // chain. Never collects.
 NodeId make_reserved_node(std::int32_t index, Edge32 low, Edge32 high);
+// The unique-table bucket of a node with these fields, over the current table.
+inline std::uint64_t node_bucket(std::int32_t index, Edge32 low, Edge32 high) {
+  std::uint64_t h = ((std::uint64_t(high) << 32) | low) * 0x9E3779B97F4A7C15ull;
+  h ^= std::uint64_t(std::uint32_t(index)) * 0xC2B2AE3D27D4EB4Full;
+  return (h ^ (h >> 31)) & memory.bucket_mask;
+}
 // The node's slot out of its chain, and back into the chain its fields hash to.
-void unlink_node(NodeId id);
-void link_node(NodeId id);
+// Inline: a swap of levels does little else.
+inline void unlink_node(NodeId id) {
+  const GBddNode* n = node_at(id);
+  NodeId* link = &memory.buckets[node_bucket(n->index, n->low, n->high)];
+  while (*link != id) {
+    assert(*link != 0);
+    link = &node_at(*link)->next;
+  }
+  *link = n->next;
+}
+inline void link_node(NodeId id) {
+  GBddNode* n = node_at(id);
+  NodeId* head = &memory.buckets[node_bucket(n->index, n->low, n->high)];
+  n->next = *head;
+  *head = id;
+}
 // Returns a slot no edge reaches any more to the free list.
 void release_slot(NodeId id);
 // Forgets the marks of put_mark on a node that is released (size.cpp).
@@ -303,8 +323,6 @@ template <class Body> inline GBdd reorderable(Body body) {
 
 // Edge of the leaf holding v. May collect.
 Edge get_leaf(std::uintptr_t v);
-// The unique-table bucket of a node with these fields, over the current table.
-std::uint64_t node_bucket(std::int32_t index, Edge32 low, Edge32 high);
 // The creation serial of a slot.
 std::uint64_t serial_of(NodeId id);
 // Zero-filled memory for the node array and the tables; ends the run when the

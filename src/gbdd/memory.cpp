@@ -332,11 +332,6 @@ double now_seconds() {
 
 // ---- unique table ---------------------------------------------------------------------
 
-std::uint64_t node_bucket(std::int32_t index, Edge32 low, Edge32 high) {
-  std::uint64_t h = ((std::uint64_t(high) << 32) | low) * 0x9E3779B97F4A7C15ull;
-  h ^= std::uint64_t(std::uint32_t(index)) * 0xC2B2AE3D27D4EB4Full;
-  return (h ^ (h >> 31)) & memory.bucket_mask;
-}
 
 namespace {
 
@@ -632,20 +627,6 @@ NodeId make_reserved_node(std::int32_t index, Edge32 low, Edge32 high) {
   return id;
 }
 
-void unlink_node(NodeId id) {
-  const GBddNode* n = node_at(id);
-  NodeId* link = &memory.buckets[node_bucket(n->index, n->low, n->high)];
-  while (*link != id) {
-    assert(*link != 0);
-    link = &node_at(*link)->next;
-  }
-  *link = n->next;
-}
-
-void link_node(NodeId id) {
-  const GBddNode* n = node_at(id);
-  insert_node(id, node_bucket(n->index, n->low, n->high));
-}
 
 void release_slot(NodeId id) {
   drop_marks_of(id);
