@@ -268,7 +268,8 @@ struct SiftResult {
 // The sifting stops starting new moves once it has done `max_swaps` swaps; the
 // move under way still returns its group to its best place. Levels below the
 // deepest node are not visited. With `converge`, passes repeat while one leaves
-// fewer nodes than the one before, within the same budget.
+// at least a hundredth fewer nodes than the one before (and at least one node
+// fewer), within the same budget.
 SiftResult sift(long max_swaps = 1000000, double max_growth = 1.2, bool converge = false);
 SiftResult sift_converge(long max_swaps = 1000000);
 

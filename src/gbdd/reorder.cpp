@@ -531,7 +531,11 @@ SiftResult run_sift(long max_swaps, double max_growth, bool converge) {
       if (r.swaps >= max_swaps) break;
       sifter.sift(v);
     }
-    if (!converge || r.live_nodes() >= pass_start || r.swaps >= max_swaps) break;
+    // A pass that gained less than a hundredth is not repeated: on the netlists
+    // measured, the passes after it gain a few tenths of a percent together at
+    // the cost of as many passes again.
+    long gain = pass_start - r.live_nodes();
+    if (!converge || gain < std::max(1L, pass_start / 100) || r.swaps >= max_swaps) break;
   }
   result.nodes_after = r.live_nodes();
   result.swaps = r.swaps;
