@@ -27,6 +27,7 @@
 
 using gbdd::and_;
 using gbdd::auto_reorder;
+using gbdd::auto_reorder_count;
 using gbdd::COMPLEMENT_BIT;
 using gbdd::constrain;
 using gbdd::constrain_td;
@@ -403,6 +404,8 @@ private:
   void check_all(const char* what) const;
   void check_order(const char* what) const;
   void forget_dead_marks();
+  void doubt_marks();
+  void note_reorderings();
   bool held(int r) const { return regs[r] != GBdd::NULL_(); }
   GBdd cube(int mask, Table& exist_model, Table& forall_model, const Table& f) const;
 
@@ -417,6 +420,7 @@ private:
     bool certain;
   };
   std::map<Table, Mark> marks;
+  long reorderings_seen = 0; // automatic ones, by the package's count
 };
 
 void Machine::run(Reader& in) {
@@ -443,6 +447,7 @@ void sync_order() {
 
 void Machine::store(int d, const GBdd& f, const Table& t, const char* what) {
   sync_order();
+  note_reorderings();
   expect_table(f, t, what);
   regs[d] = f;
   tables[d] = t;
@@ -489,6 +494,22 @@ void Machine::forget_dead_marks() {
     if (held(i)) collect_nodes(tables[i], reached);
   for (auto& [table, mark] : marks)
     if (!reached.nodes.contains(std::min(table, not_table(table)))) mark.certain = false;
+}
+
+// A reordering of many swaps may free the node of a marked function and make
+// the function a node again, in a new slot without the mark: no order the model
+// sees tells which marks went. One swap frees nodes only, which
+// forget_dead_marks finds.
+void Machine::doubt_marks() {
+  for (auto& entry : marks)
+    entry.second.certain = false;
+}
+
+// An operation may have reordered the store on its way.
+void Machine::note_reorderings() {
+  if (auto_reorder_count() == reorderings_seen) return;
+  reorderings_seen = auto_reorder_count();
+  doubt_marks();
 }
 
 // The cube of the variables in mask, and the models of quantifying them in f.
@@ -752,6 +773,7 @@ void Machine::step(Reader& in) {
       marks[tables[x]] = {key, d + 1, true};
       return;
     }
+    note_reorderings();
     auto m = marks.find(tables[x]);
     int want = m != marks.end() && m->second.key == key ? m->second.value : 0;
     int got = get_mark(regs[x], key);
@@ -787,6 +809,7 @@ void Machine::step(Reader& in) {
     std::copy(order_at, order_at + NVARS, order);
     std::swap(order[l], order[l + 1]);
     set_model_order(order);
+    forget_dead_marks();
     check_order("swap_levels");
     check_all("after a swap");
     return;
@@ -809,19 +832,21 @@ void Machine::step(Reader& in) {
       if (std::find(given.begin(), given.end(), order_at[l]) == given.end())
         order[n++] = order_at[l];
     set_model_order(order);
+    doubt_marks();
     check_order("set_order");
     check_all("after set_order");
     return;
   }
   case OP_SIFT: {
-    // Within a budget of b swaps; a move under way still returns its variable,
-    // at most NVARS swaps more.
+    // Within a budget of b swaps: a move starts below it, its last exchange of
+    // two groups passes it by less than NVARS * NVARS / 4 swaps, and its return
+    // undoes at most every exchange it made.
     if (a & 2) { // switches automatic reordering instead, due within a few nodes
       set_auto_reorder(!auto_reorder(), 4 + b);
       return;
     }
     SiftResult r = sift(b, 1.2, (a & 1) != 0);
-    if (r.nodes_after > r.nodes_before || r.swaps > b + NVARS)
+    if (r.nodes_after > r.nodes_before || r.swaps > 2 * (b + NVARS * NVARS / 4))
       fail("sift", std::to_string(r.nodes_before) + " nodes before, " +
                        std::to_string(r.nodes_after) + " after, " + std::to_string(r.swaps) +
                        " swaps");
@@ -830,6 +855,7 @@ void Machine::step(Reader& in) {
     for (int l = 0; l < NVARS; l++)
       order[l] = index_of_level(l);
     set_model_order(order);
+    doubt_marks();
     check_order("sift");
     check_all("after a sift");
     return;

@@ -266,7 +266,8 @@ struct SiftResult {
 // a symmetric neighbour (exchanging the two changes no diagram) takes it along
 // as one group for the rest of the sifting, and a group moves past whole groups.
 // The sifting stops starting new moves once it has done `max_swaps` swaps; the
-// move under way still returns its group to its best place. Levels below the
+// move under way still returns its group to its best place, undoing at most
+// every exchange of groups it made. Levels below the
 // deepest node are not visited. With `converge`, passes repeat while one leaves
 // at least a hundredth fewer nodes than the one before (and at least one node
 // fewer), within the same budget.
