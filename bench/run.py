@@ -536,11 +536,11 @@ def fmt_ms(seconds):
     return f"{ms:.3f}"
 
 
-def cell_time(o, timeout):
+def cell_time(o, timeout, fmt=None):
     if o is None:
         return ""
     if o.status == "ok":
-        return fmt_ms(o.cpu)
+        return (fmt or fmt_ms)(o.cpu)
     return {"timeout": f"> {timeout:g} s", "memory": "out of memory"}.get(o.status, "ERROR")
 
 
@@ -580,12 +580,17 @@ def fmt_s(seconds):
     return f"{seconds:.2f}" if seconds < 10 else f"{seconds:.1f}"
 
 
-def cell_seconds(o, timeout):
-    if o is None:
-        return ""
-    if o.status == "ok":
-        return fmt_s(o.cpu)
-    return {"timeout": f"> {timeout:g} s", "memory": "out of memory"}.get(o.status, "ERROR")
+def cell_time_s(o, timeout):
+    return cell_time(o, timeout, fmt_s)
+
+
+def progress_parts(row, sides, titles, timeout, fmt, unit):
+    """Each side's time for the progress line, with its unit when it ran."""
+    parts = []
+    for side, title in zip(sides, titles):
+        o = row["sides"].get(side)
+        parts.append(f"{title} {cell_time(o, timeout, fmt)}{unit if o and o.status == 'ok' else ''}")
+    return parts
 
 
 def cell_extra(o, key):
@@ -599,7 +604,7 @@ def reorder_line(row, timeout):
     calc, _, cudd = sides
     mark = " **MISMATCH**" if row["problems"] else ""
     cells = [row["label"] + mark, str(len(row["outputs"]))]
-    cells += [cell_seconds(o, timeout) for o in sides]
+    cells += [cell_time_s(o, timeout) for o in sides]
     cells += [cell_rss(o) for o in sides]
     cells += [cell_extra(o, "nodes") for o in sides]
     cells += [cell_extra(o, "reorderings") for o in sides]
@@ -792,11 +797,7 @@ def main():
     def finish(row):
         row["problems"] = check(row)
         rows.append(row)
-        parts = []
-        for side, title in zip(SIDES, TITLES):
-            o = row["sides"].get(side)
-            unit = " ms" if o and o.status == "ok" else ""
-            parts.append(f"{title} {cell_time(o, args.timeout)}{unit}")
+        parts = progress_parts(row, SIDES, TITLES, args.timeout, fmt_ms, " ms")
         done = sum(1 for o in row["sides"].values() if o.status == "ok")
         verdict = ("NODE COUNTS DIFFER OR A SIDE FAILED" if row["problems"]
                    else "node counts agree" if done > 1 else "nothing to compare")
@@ -890,11 +891,8 @@ def main():
         for name in REORDER_CIRCUITS:
             row = run_reorder_row(runner, args.circuits, name, work)
             reorder_rows.append(row)
-            parts = []
-            for side, title in zip(REORDER_SIDES, REORDER_TITLES):
-                o = row["sides"].get(side)
-                unit = " s" if o and o.status == "ok" else ""
-                parts.append(f"{title} {cell_seconds(o, args.reorder_timeout)}{unit}")
+            parts = progress_parts(row, REORDER_SIDES, REORDER_TITLES, args.reorder_timeout,
+                                   fmt_s, " s")
             checked = row.get("checked")
             verdict = ("FUNCTIONS DIFFER OR A SIDE FAILED" if row["problems"]
                        else "functions agree" if checked and checked.status == "ok"
