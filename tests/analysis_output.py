@@ -29,6 +29,7 @@ def diagram_nodes(dot_text):
 
 STATS = re.compile(
     r"(?P<live>\d+)\n"
+    r"peak live nodes: (?P<peak_live>\d+)\n"
     r"node slots: (?P<slots>\d+)\n"
     r"bytes per node: (?P<bytes>\d+)\n"
     r"unique-table buckets: (?P<buckets>\d+)\n"
@@ -80,13 +81,17 @@ def main():
     # nodes grow, and every figure stays within its bounds.
     proc = run(program, "noecho;\n:stats;\nx := #(a, b, c, d, e, f, g, h) <> a.b + c.d;\n"
                ":stats;\n")
-    reports = [parse_stats(part) for part in proc.stdout.decode().split("live nodes: ")[1:]]
+    reports = [parse_stats(part)
+               for part in re.split(r"(?m)^live nodes: ", proc.stdout.decode())[1:]]
     if len(reports) != 2 or None in reports:
         failures.append(":stats: %r" % proc.stdout.decode())
     else:
         before, after = reports
         if not before["live"] < after["live"] <= after["slots"]:
             failures.append("live nodes: %r, then %r" % (before, after))
+        if not (before["live"] <= before["peak_live"] <= after["peak_live"]
+                and after["live"] <= after["peak_live"] <= after["slots"]):
+            failures.append("peak live nodes: %r, then %r" % (before, after))
         if not (after["hits"] <= after["lookups"] and after["lookups"] > 0
                 and after["bytes"] > 0 and after["buckets"] > 0 and after["entries"] > 0):
             failures.append(":stats figures: %r" % after)
@@ -98,14 +103,14 @@ def main():
     # the automatic ones on.
     proc = run(program, "noecho;\nx := a.b + c.d;\n:reorder;\n:order b a;\n:stats;\n",
                ["--reorder"])
-    report = parse_stats(proc.stdout.decode().split("live nodes: ", 1)[-1])
+    report = parse_stats(re.split(r"(?m)^live nodes: ", proc.stdout.decode(), maxsplit=1)[-1])
     if report is None or report["reorderings"] != 2 or not report["auto_on"]:
         failures.append(":stats after reorderings: %r" % proc.stdout.decode())
 
     # An explicit limit is the one shown, and the package holds no more.
     proc = run(program, "noecho;\nx := #(a, b, c, d, e, f, g, h) <> a.b + c.d;\n:stats;\n",
                ["--max-memory", "300K"])
-    report = parse_stats(proc.stdout.decode().split("live nodes: ", 1)[-1])
+    report = parse_stats(re.split(r"(?m)^live nodes: ", proc.stdout.decode(), maxsplit=1)[-1])
     if report is None or report["limit"] != 300 or not report["held_peak"] <= 300:
         failures.append(":stats under --max-memory 300K: %r" % proc.stdout.decode())
 

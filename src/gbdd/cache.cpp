@@ -8,6 +8,7 @@
 
 #include "gbdd/gbdd_internal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,10 +22,23 @@ std::uint64_t cache_mask = 0;
 
 namespace {
 
-// At least one entry for every this many slots of the store. Most results are
-// asked for again soon or never: a table twice this size answers barely more
-// often, and each operation's misses then spread over more memory.
-constexpr std::uint64_t SLOTS_PER_ENTRY = 2;
+// A table of one entry for every MIN_SLOTS_PER_ENTRY slots up to SMALL_ENTRIES
+// entries, or of one for every BASE_SLOTS_PER_ENTRY slots when that is more,
+// grows with the store whatever it answers. Past that, up to one entry for every
+// MIN_SLOTS_PER_ENTRY slots, it doubles with the store only while it answers at least
+// PAYING_HIT_RATE of the lookups made since its last change: most results are
+// asked for again soon or never, and a larger table then answers barely more
+// often while each operation's misses spread over more memory. A table too
+// small for the work answers often again, from the recomputations its losses
+// cause, and so grows.
+constexpr std::uint64_t BASE_SLOTS_PER_ENTRY = 16;
+constexpr std::uint64_t MIN_SLOTS_PER_ENTRY = 2;
+constexpr std::uint64_t SMALL_ENTRIES = std::uint64_t(1) << 16;
+constexpr double PAYING_HIT_RATE = 0.10;
+
+// The counters when the table last changed size.
+std::uint64_t lookups_at_resize;
+std::uint64_t hits_at_resize;
 
 } // namespace
 
@@ -34,13 +48,24 @@ void cache_clear() {
 
 namespace {
 
-// The largest power of two within the store's share: one entry for every two
-// to four slots as the store grows.
-std::uint64_t cache_size_for(std::uint64_t slots) {
+// The largest power of two, at least 64, within one entry for every `per` slots.
+std::uint64_t entries_within(std::uint64_t slots, std::uint64_t per) {
   std::uint64_t size = 64;
-  while (2 * size * SLOTS_PER_ENTRY <= slots)
+  while (2 * size * per <= slots)
     size *= 2;
   return size;
+}
+
+std::uint64_t cache_size_for(std::uint64_t slots) {
+  std::uint64_t size = cache_entries();
+  std::uint64_t lookups = cache_lookups - lookups_at_resize;
+  std::uint64_t hits = cache_hits - hits_at_resize;
+  bool pays = size > 0 && lookups >= size && double(hits) >= PAYING_HIT_RATE * double(lookups);
+  std::uint64_t want = pays ? 2 * size : size;
+  std::uint64_t most = entries_within(slots, MIN_SLOTS_PER_ENTRY);
+  std::uint64_t least =
+      std::max(entries_within(slots, BASE_SLOTS_PER_ENTRY), std::min(most, SMALL_ENTRIES));
+  return std::clamp(want, least, most);
 }
 
 } // namespace
@@ -59,6 +84,8 @@ void cache_resize(std::uint64_t slots) {
   unmap_table(cache_table, cache_bytes());
   cache_table = fresh;
   cache_mask = size - 1;
+  lookups_at_resize = cache_lookups;
+  hits_at_resize = cache_hits;
 }
 
 std::uint64_t cache_entries() {

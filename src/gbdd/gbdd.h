@@ -99,6 +99,9 @@ long nodes_in_use();
 // The store's figures, for reports.
 struct GBddStats {
   long live_nodes;    // reachable from live handles
+  // The most internal nodes found live, by a collection (intermediate results
+  // included) or by a count of live nodes, since the store was made.
+  long peak_live_nodes;
   long node_slots;    // slots of the node array, used or not
   int bytes_per_node; // node record, unique-table bucket and serial
   long unique_buckets;

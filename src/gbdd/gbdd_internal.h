@@ -64,8 +64,8 @@ struct GBddMemory {
   std::uint64_t frontier;   // slots at and above it have never been used
   NodeId free_list;         // reclaimed slots below the frontier, lowest first after a collection
   std::uint64_t free_count; // slots on the free list
-  NodeId* buckets;          // unique-table chain heads; bucket_mask + 1 of them
-  std::uint64_t bucket_mask;
+  NodeId* buckets;          // unique-table chain heads; bucket_count of them
+  std::uint64_t bucket_count;
   // Creation serials, the cold part of a node, 48 bits: the low 32 in `serials`;
   // the high 16 in `serial_highs`, made only once a run has numbered 2^32 nodes
   // (until then every high part is 0, and most runs never get there).
@@ -76,6 +76,14 @@ struct GBddMemory {
   int initial_capacity;
   long gc_count;
   double gc_seconds;
+  long peak_live; // the most internal nodes a collection or a count has found live
+  // What tells whether a full store is worth collecting: the handles that have let
+  // go of an edge (destroyed or assigned), counted; that count and the slots in
+  // use after the last collection, and whether that collection grew the store.
+  std::uint64_t handle_releases;
+  std::uint64_t releases_at_collection;
+  std::uint64_t used_at_collection;
+  bool collection_grew;
   std::uintptr_t true_value;
   std::uintptr_t false_value;
   GBdd* true_constant;
@@ -250,7 +258,9 @@ NodeId make_reserved_node(std::int32_t index, Edge32 low, Edge32 high);
 inline std::uint64_t node_bucket(std::int32_t index, Edge32 low, Edge32 high) {
   std::uint64_t h = ((std::uint64_t(high) << 32) | low) * 0x9E3779B97F4A7C15ull;
   h ^= std::uint64_t(std::uint32_t(index)) * 0xC2B2AE3D27D4EB4Full;
-  return (h ^ (h >> 31)) & memory.bucket_mask;
+  // The top half of the product is the best mixed: scaled to the bucket count it
+  // picks the bucket, whatever that count is.
+  return (h >> 32) * memory.bucket_count >> 32;
 }
 // The node's slot out of its chain, and back into the chain its fields hash to.
 // Inline: a swap of levels does little else.
@@ -320,6 +330,21 @@ template <class Body> inline GBdd reorderable(Body body) {
     }
   }
 }
+
+// The number of slots a store of `capacity` slots grows to once a collection
+// leaves `used` of them in use; `capacity` itself when the collection freed enough.
+std::uint64_t grown_capacity(std::uint64_t capacity, std::uint64_t used);
+// Whether a full store of `capacity` slots grows at once, without a collection:
+// only when the last collection grew the store, found `used_at_collection`
+// slots live, and no handle has let go of an edge since (`handle_released`
+// false). The nodes made since are then an operation's own results, nearly all
+// still wanted, and a collection would only walk them; but the store grows so at
+// most to twice what the last collection found live, since some operations do
+// drop intermediate results.
+bool grows_without_collection(std::uint64_t capacity, std::uint64_t used_at_collection,
+                              bool collection_grew, bool handle_released);
+// Unique-table buckets for a store of `slots` slots.
+std::uint64_t bucket_count_for(std::uint64_t slots);
 
 // Edge of the leaf holding v. May collect.
 Edge get_leaf(std::uintptr_t v);

@@ -35,9 +35,11 @@ GBdd::GBdd(Edge e) : edge(e) {
 GBdd::~GBdd() {
   next->pred = pred;
   pred->next = next;
+  memory.handle_releases++;
 }
 
 GBdd& GBdd::operator=(const GBdd& other) {
+  memory.handle_releases++;
   edge = other.edge;
   return *this;
 }

@@ -227,6 +227,16 @@ constexpr int GC_STRESS_CAPACITY = 8;
 // memory it saves. A smaller store is also a faster one: fewer of its reads
 // miss the processor's caches.
 constexpr double MIN_FREE_SHARE = 0.25;
+// Below this many slots the store doubles; above it, it grows by a quarter, and
+// past FINE_STEP_SLOTS by an eighth: the slots of a large store are most of the
+// process's memory, and a smaller step leaves fewer of them unused once the
+// store stops growing.
+constexpr std::uint64_t DOUBLING_SLOTS = std::uint64_t(1) << 20;
+constexpr std::uint64_t FINE_STEP_SLOTS = std::uint64_t(1) << 24;
+// Slots per unique-table bucket: a chain holds at most one node on average.
+// Half as many buckets save a sixth of a full store's bytes but lengthen every
+// lookup that misses by a node read, and cost a large store an eighth of its time.
+constexpr std::uint64_t SLOTS_PER_BUCKET = 1;
 // Under a limit, a collection that leaves less than this share of the slots
 // free, in a store that cannot grow, ends the operation: each few nodes more
 // would cost another collection of a store that is nearly all live, and the
@@ -248,15 +258,6 @@ std::uint64_t bytes_per_slot() {
 // Bytes of a store of `slots` slots with its unique table and computed table.
 std::uint64_t store_bytes_for(std::uint64_t slots, std::uint64_t buckets) {
   return slots * bytes_per_slot() + buckets * sizeof(NodeId) + cache_bytes();
-}
-
-// At least 64 buckets: a store made a few slots at a time, for a test or under a
-// limit of a few kilobytes, gets tables to match.
-std::uint64_t bucket_count_for(std::uint64_t slots) {
-  std::uint64_t n = 64;
-  while (n < slots)
-    n *= 2;
-  return n;
 }
 
 // Whether the next serial has a high part the store has no array for yet. The
@@ -289,7 +290,7 @@ void init_node(NodeId id, int index, Edge32 low, Edge32 high) {
 
 void release_arrays() {
   unmap_table(memory.nodes, memory.capacity * sizeof(GBddNode));
-  unmap_table(memory.buckets, (memory.bucket_mask + 1) * sizeof(NodeId));
+  unmap_table(memory.buckets, memory.bucket_count * sizeof(NodeId));
   unmap_table(memory.serials, memory.capacity * sizeof(std::uint32_t));
   unmap_table(memory.serial_highs, memory.capacity * sizeof(std::uint16_t));
   unmap_table(cache_table, cache_bytes());
@@ -300,7 +301,7 @@ void release_arrays() {
   memory.serials = nullptr;
   memory.serial_highs = nullptr;
   memory.capacity = 0;
-  memory.bucket_mask = 0;
+  memory.bucket_count = 0;
 }
 
 // Runs before every default-priority static initialiser of the program, so the
@@ -330,6 +331,29 @@ double now_seconds() {
 
 } // namespace
 
+// ---- sizing ---------------------------------------------------------------------------
+
+std::uint64_t grown_capacity(std::uint64_t capacity, std::uint64_t used) {
+  std::uint64_t free = capacity - std::min(used, capacity);
+  if (double(free) >= MIN_FREE_SHARE * double(capacity)) return capacity;
+  std::uint64_t step = capacity < DOUBLING_SLOTS    ? capacity
+                       : capacity < FINE_STEP_SLOTS ? capacity / 4
+                                                    : capacity / 8;
+  return std::min(capacity + step, MAX_SLOTS);
+}
+
+bool grows_without_collection(std::uint64_t capacity, std::uint64_t used_at_collection,
+                              bool collection_grew, bool handle_released) {
+  if (!collection_grew || handle_released) return false;
+  return grown_capacity(capacity, capacity) <= 2 * used_at_collection;
+}
+
+// At least 64 buckets: a store made a few slots at a time, for a test or under a
+// limit of a few kilobytes, gets tables to match.
+std::uint64_t bucket_count_for(std::uint64_t slots) {
+  return std::max<std::uint64_t>(64, slots / SLOTS_PER_BUCKET);
+}
+
 // ---- unique table ---------------------------------------------------------------------
 
 
@@ -345,13 +369,13 @@ void insert_node(NodeId id, std::uint64_t bucket) {
 // the way and the marks are cleared; returns the number reclaimed. Creates no
 // node, so it cannot collect.
 long rebuild_chains(std::uint64_t count, bool sweep) {
-  if (memory.buckets != nullptr && count == memory.bucket_mask + 1) {
+  if (memory.buckets != nullptr && count == memory.bucket_count) {
     std::memset(memory.buckets, 0, count * sizeof(NodeId));
   } else {
-    unmap_table(memory.buckets, (memory.bucket_mask + 1) * sizeof(NodeId));
+    unmap_table(memory.buckets, memory.bucket_count * sizeof(NodeId));
     memory.buckets = static_cast<NodeId*>(map_table(count * sizeof(NodeId)));
   }
-  memory.bucket_mask = count - 1;
+  memory.bucket_count = count;
   memory.free_list = 0;
   memory.free_count = 0;
   long reclaimed = 0;
@@ -398,23 +422,22 @@ std::uint64_t growth_peak(std::uint64_t slots, std::uint64_t buckets) {
   move(memory.capacity * sizeof(std::uint32_t), slots * sizeof(std::uint32_t));
   if (memory.serial_highs != nullptr)
     move(memory.capacity * sizeof(std::uint16_t), slots * sizeof(std::uint16_t));
-  if (buckets != memory.bucket_mask + 1)
-    replace((memory.bucket_mask + 1) * sizeof(NodeId), buckets * sizeof(NodeId), false);
+  if (buckets != memory.bucket_count)
+    replace(memory.bucket_count * sizeof(NodeId), buckets * sizeof(NodeId), false);
   std::uint64_t cache_now = cache_bytes();
   std::uint64_t cache_new = cache_bytes_for(slots);
   if (cache_new != cache_now) replace(cache_now, cache_new, cache_now != 0);
   return peak;
 }
 
-// Gives the store `slots` slots; false, and the store as it was, when that
-// would pass the memory limit at any step. The array keeps its slot numbers,
-// so every edge stays valid; the chains are rebuilt over a table as large as
-// the store.
-bool grow_store(std::uint64_t slots) {
+// Gives the store's arrays `slots` slots and the computed table its size for
+// them; false, and the store as it was, when that would pass the memory limit at
+// any step. The array keeps its slot numbers, so every edge stays valid; the
+// chains still hang from the old buckets, over which the caller rebuilds them.
+bool grow_arrays(std::uint64_t slots) {
   if (slots > MAX_SLOTS) slots = MAX_SLOTS;
   if (slots <= memory.capacity) return false;
-  std::uint64_t buckets = bucket_count_for(slots);
-  if (limit_bytes != 0 && growth_peak(slots, buckets) > limit_bytes) return false;
+  if (limit_bytes != 0 && growth_peak(slots, bucket_count_for(slots)) > limit_bytes) return false;
   memory.nodes = static_cast<GBddNode*>(
       remap_table(memory.nodes, memory.capacity * sizeof(GBddNode), slots * sizeof(GBddNode)));
   memory.serials = static_cast<std::uint32_t*>(remap_table(
@@ -424,17 +447,36 @@ bool grow_store(std::uint64_t slots) {
         remap_table(memory.serial_highs, memory.capacity * sizeof(std::uint16_t),
                     slots * sizeof(std::uint16_t)));
   memory.capacity = slots;
-  if (buckets != memory.bucket_mask + 1) rebuild_chains(buckets, false);
   cache_resize(slots);
   return true;
 }
 
-// The store's next size: doubling while small, then half as much again, never
-// more than the limit allows.
-std::uint64_t next_capacity() {
-  std::uint64_t c = memory.capacity;
-  return c < (std::uint64_t(1) << 22) ? 2 * c : c + c / 2;
+// Grows the arrays to `want` slots or, under the limit, to the most that fits down
+// to `least`, a growth still worth its rebuilt tables; whether they grew.
+bool grow_arrays_within_limit(std::uint64_t want, std::uint64_t least) {
+  while (!grow_arrays(want)) {
+    if (want <= least) return false;
+    want = std::max(least, memory.capacity + (want - memory.capacity) / 2);
+  }
+  return true;
 }
+
+// Rebuilds the chains over as many buckets as the store's size asks for, when
+// that is not the number it has.
+void fit_buckets() {
+  std::uint64_t buckets = bucket_count_for(memory.capacity);
+  if (buckets != memory.bucket_count) rebuild_chains(buckets, false);
+}
+
+// Gives the store `slots` slots, with its chains over a table to match; false,
+// and the store as it was, when that would pass the memory limit at any step.
+bool grow_store(std::uint64_t slots) {
+  if (!grow_arrays(slots)) return false;
+  fit_buckets();
+  return true;
+}
+
+int collect(bool may_grow);
 
 NodeId take_slot() {
   if (memory.free_list != 0) {
@@ -466,17 +508,15 @@ NodeId new_node() {
 #endif
   NodeId id = take_slot();
   if (id == 0) {
-    garbage_collect();
-    if (double(memory.free_count) < MIN_FREE_SHARE * double(memory.capacity)) {
-      // Under a limit, the largest store that fits is still worth having, down
-      // to a growth too small to be worth its rebuilt tables.
-      std::uint64_t least = memory.capacity + memory.capacity / 8 + 1;
-      std::uint64_t want = std::max(next_capacity(), least);
-      while (!grow_store(want) && want > least)
-        want = std::max(least, memory.capacity + (want - memory.capacity) / 2);
-    }
+    std::uint64_t before = memory.capacity;
+    bool grown =
+        grows_without_collection(memory.capacity, memory.used_at_collection, memory.collection_grew,
+                                 memory.handle_releases != memory.releases_at_collection) &&
+        grow_store(grown_capacity(memory.capacity, memory.capacity));
+    if (!grown) collect(true);
     std::uint64_t room = memory.free_count + (memory.capacity - memory.frontier);
-    if (limit_bytes != 0 && double(room) < MIN_PROGRESS_SHARE * double(memory.capacity))
+    if (limit_bytes != 0 && memory.capacity == before &&
+        double(room) < MIN_PROGRESS_SHARE * double(memory.capacity))
       throw GBddAbort{GBddAbort::MEMORY_LIMIT};
     id = take_slot();
     if (id == 0) {
@@ -534,16 +574,21 @@ std::uint64_t serial_of(NodeId id) {
 
 namespace {
 
+// Nodes a walk has marked.
+struct MarkCount {
+  long internal = 0;
+  long leaves = 0;
+};
+
 // Marks every unmarked node reachable from the slots on the stack, listing them in
-// `marked` when it is given; returns how many of them are internal nodes.
-long mark_reachable(CountedVector<NodeId>& stack, MarkedNodes* marked) {
+// `marked` when it is given, and counts them in `count`.
+void mark_reachable(CountedVector<NodeId>& stack, MarkedNodes* marked, MarkCount& count) {
   // The walk is bound by memory latency: a node popped off the stack waits in a
   // short queue, its load already asked for, while the nodes before it are done.
   constexpr int DEPTH = 8;
   NodeId queue[DEPTH];
   int head = 0;
   int queued = 0;
-  long internal = 0;
   while (!stack.empty() || queued > 0) {
     if (!stack.empty() && queued < DEPTH) {
       NodeId id = stack.back();
@@ -561,12 +606,14 @@ long mark_reachable(CountedVector<NodeId>& stack, MarkedNodes* marked) {
       marked->mark(id, MARK_BIT);
     else
       n->next |= MARK_BIT;
-    if (n->index == LEAF_INDEX) continue;
-    internal++;
+    if (n->index == LEAF_INDEX) {
+      count.leaves++;
+      continue;
+    }
+    count.internal++;
     stack.push_back(id_of(n->high));
     stack.push_back(id_of(n->low));
   }
-  return internal;
 }
 
 // Roots are pushed a batch at a time and each batch walked before the next:
@@ -574,10 +621,10 @@ long mark_reachable(CountedVector<NodeId>& stack, MarkedNodes* marked) {
 // many handles there are.
 constexpr std::size_t ROOT_BATCH = 256;
 
-void push_root(CountedVector<NodeId>& stack, Edge e, MarkedNodes* marked, long& internal) {
+void push_root(CountedVector<NodeId>& stack, Edge e, MarkedNodes* marked, MarkCount& count) {
   if (e == 0) return;
   stack.push_back(id_of(e));
-  if (stack.size() >= ROOT_BATCH) internal += mark_reachable(stack, marked);
+  if (stack.size() >= ROOT_BATCH) mark_reachable(stack, marked, count);
 }
 
 } // namespace
@@ -596,10 +643,11 @@ void MarkedNodes::mark(NodeId id, std::uint32_t bit) {
 long count_nodes(const Edge* roots, long count) {
   CountedVector<NodeId> stack;
   MarkedNodes seen;
-  long internal = 0;
+  MarkCount marked;
   for (long k = 0; k < count; k++)
-    push_root(stack, roots[k], &seen, internal);
-  return internal + mark_reachable(stack, &seen);
+    push_root(stack, roots[k], &seen, marked);
+  mark_reachable(stack, &seen, marked);
+  return marked.internal;
 }
 
 // ---- store primitives of reordering ------------------------------------------------
@@ -612,9 +660,8 @@ bool reserve_slots(std::uint64_t count) {
   auto room = [] { return memory.free_count + (memory.capacity - memory.frontier); };
   if (room() >= count) return true;
   std::uint64_t least = memory.capacity + (count - room());
-  std::uint64_t want = std::max(next_capacity(), least);
-  while (!grow_store(want) && want > least)
-    want = std::max(least, memory.capacity + (want - memory.capacity) / 2);
+  std::uint64_t want = std::max(grown_capacity(memory.capacity, memory.capacity), least);
+  if (grow_arrays_within_limit(want, least)) fit_buckets();
   return room() >= count;
 }
 
@@ -653,19 +700,24 @@ void grow_root_stack() {
   root_capacity = capacity;
 }
 
-int garbage_collect() {
+namespace {
+
+// A collection. With `may_grow`, a store that the collection would leave with
+// too few free slots grows first, so that one pass over the slots both sweeps
+// and rebuilds the chains over the larger table.
+int collect(bool may_grow) {
   long slots = slot_count();
   if (memory.frontier <= FIRST_SLOT + 1) return 0; // no node was ever made
   verbose_message("GBdd garbage collect ... ");
   double start = now_seconds();
+  MarkCount marked;
   try {
     CountedVector<NodeId> stack;
-    long internal = 0;
     for (GBdd* p = alive_head.next; p != &alive_head; p = p->next)
-      push_root(stack, p->edge, nullptr, internal);
+      push_root(stack, p->edge, nullptr, marked);
     for (std::uint32_t k = 0; k < root_count; k++)
-      push_root(stack, root_stack[k], nullptr, internal);
-    mark_reachable(stack, nullptr);
+      push_root(stack, root_stack[k], nullptr, marked);
+    mark_reachable(stack, nullptr, marked);
   } catch (const GBddAbort&) {
     // No room for the mark stack: the collection is given up, nothing reclaimed.
     for (std::uint64_t id = FIRST_SLOT; id < memory.frontier; id++)
@@ -674,10 +726,23 @@ int garbage_collect() {
     throw;
   }
   drop_marks_of_dead_nodes();
+  memory.peak_live = std::max(memory.peak_live, marked.internal);
+  // The slots in use once the dead are gone: the live nodes and the reserved
+  // slots below the first node.
+  std::uint64_t used = FIRST_SLOT + 1 + marked.internal + marked.leaves;
+  memory.used_at_collection = used;
+  memory.releases_at_collection = memory.handle_releases;
+  memory.collection_grew = false;
+  std::uint64_t want = grown_capacity(memory.capacity, used);
+  // Under a limit, the largest store that fits is still worth having, down to a
+  // growth too small to be worth its rebuilt tables.
+  if (may_grow && want > memory.capacity)
+    memory.collection_grew =
+        grow_arrays_within_limit(want, memory.capacity + memory.capacity / 16 + 1);
 
   // One pass in slot order: the dead are poisoned, the marks cleared, and the
   // chains and the free list rebuilt from scratch.
-  long reclaimed = rebuild_chains(memory.bucket_mask + 1, true);
+  long reclaimed = rebuild_chains(bucket_count_for(memory.capacity), true);
   node_at(BOOLEAN_LEAF_SLOT)->next = 0; // the one live node in no chain
   cache_clear();
   memory.gc_count++;
@@ -685,6 +750,12 @@ int garbage_collect() {
   int percent = static_cast<int>(reclaimed * 100 / slots);
   verbose_message("done : %d%% (%ld on %ld)\n", percent, reclaimed, slots);
   return percent;
+}
+
+} // namespace
+
+int garbage_collect() {
+  return collect(false);
 }
 
 // ---- module -----------------------------------------------------------------------
@@ -701,7 +772,7 @@ bool init_store(int capacity, std::uintptr_t true_value, std::uintptr_t false_va
   memory.initial_capacity = capacity;
   memory.allocation_count = 0;
   memory.frontier = FIRST_SLOT + 1;
-  memory.bucket_mask = 0;
+  memory.bucket_count = 0;
   // The boolean leaf and the reserved slots below it, then the requested room,
   // rounded up to a power of two: the unique table then has one bucket a slot.
   std::uint64_t slots = 8;
@@ -718,6 +789,8 @@ bool init_store(int capacity, std::uintptr_t true_value, std::uintptr_t false_va
             static_cast<Edge32>(std::uint64_t(true_value) >> 32));
   memory.gc_count = 0;
   memory.gc_seconds = 0;
+  memory.peak_live = 0;
+  memory.collection_grew = false;
   reset_order();
   set_auto_reorder(false);
 
@@ -754,10 +827,11 @@ bool init_module(int block_size, std::uintptr_t true_value, std::uintptr_t false
 int live_node_count() {
   CountedVector<NodeId> stack;
   MarkedNodes seen;
-  long internal = 0;
+  MarkCount marked;
   for (GBdd* p = alive_head.next; p != &alive_head; p = p->next)
-    push_root(stack, p->edge, &seen, internal);
-  return static_cast<int>(internal + mark_reachable(stack, &seen));
+    push_root(stack, p->edge, &seen, marked);
+  mark_reachable(stack, &seen, marked);
+  return static_cast<int>(marked.internal);
 }
 
 long allocation_count() {
@@ -772,15 +846,17 @@ long nodes_in_use() {
 GBddStats store_stats() {
   GBddStats s{};
   s.live_nodes = live_node_count();
+  memory.peak_live = std::max(memory.peak_live, s.live_nodes);
+  s.peak_live_nodes = memory.peak_live;
   s.node_slots = slot_count();
   s.bytes_per_node = static_cast<int>(bytes_per_slot() + sizeof(NodeId));
-  s.unique_buckets = static_cast<long>(memory.bucket_mask + 1);
+  s.unique_buckets = static_cast<long>(memory.bucket_count);
   s.cache_entries = static_cast<long>(cache_entries());
   s.cache_lookups = static_cast<long>(cache_lookups);
   s.cache_hits = static_cast<long>(cache_hits);
   s.collections = memory.gc_count;
   s.collection_seconds = memory.gc_seconds;
-  s.store_bytes = static_cast<long>(store_bytes_for(memory.capacity, memory.bucket_mask + 1));
+  s.store_bytes = static_cast<long>(store_bytes_for(memory.capacity, memory.bucket_count));
   s.held_bytes = static_cast<long>(held_bytes);
   s.held_peak_bytes = static_cast<long>(held_peak);
   s.limit_bytes = static_cast<long>(limit_bytes);
@@ -799,12 +875,14 @@ bool reset_store() {
   memory.frontier = FIRST_SLOT + 1;
   memory.free_list = 0;
   memory.free_count = 0;
-  std::memset(memory.buckets, 0, (memory.bucket_mask + 1) * sizeof(NodeId));
+  std::memset(memory.buckets, 0, memory.bucket_count * sizeof(NodeId));
   cache_clear();
   drop_marks_of_dead_nodes(); // no node is marked: every mark goes
   memory.allocation_count = 0;
   memory.gc_count = 0;
   memory.gc_seconds = 0;
+  memory.peak_live = 0;
+  memory.collection_grew = false;
   reset_order();
   set_auto_reorder(false);
   interrupt_flag = 0;

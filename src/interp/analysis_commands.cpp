@@ -267,6 +267,7 @@ void stats_command(Interpreter& in) {
   GBddStats st{};
   if (!guarded(in, [&] { st = store_stats(); })) return; // counting live nodes takes memory
   printf("live nodes: %ld\n", st.live_nodes);
+  printf("peak live nodes: %ld\n", st.peak_live_nodes);
   printf("node slots: %ld\n", st.node_slots);
   printf("bytes per node: %d\n", st.bytes_per_node);
   printf("unique-table buckets: %ld\n", st.unique_buckets);

@@ -136,7 +136,7 @@ std::string check_store() {
 
   std::unordered_set<NodeId> in_chains;
   std::set<std::tuple<int, Edge32, Edge32>> keys;
-  for (std::uint64_t b = 0; b <= memory.bucket_mask; b++) {
+  for (std::uint64_t b = 0; b < memory.bucket_count; b++) {
     for (NodeId id = memory.buckets[b]; id != 0; id = node_at(id)->next) {
       const GBddNode* n = node_at(id);
       if ((n->next & (MARK_BIT | MARK2_BIT)) != 0) fault("mark left on a node", id);

@@ -15,7 +15,7 @@ namespace {
 // Nodes on the unique table's chains: every node the store holds but the leaf.
 long chained_nodes() {
   long n = 0;
-  for (std::uint64_t b = 0; b <= memory.bucket_mask; b++)
+  for (std::uint64_t b = 0; b < memory.bucket_count; b++)
     for (NodeId id = memory.buckets[b]; id != 0; id = node_at(id)->next)
       n++;
   return n;
@@ -193,6 +193,81 @@ TEST(MemoryDeathTest, StoreGrowsOnlyWhenACollectionFreesTooLittle) {
         // Every live node kept its slot number through the growth.
         for (std::size_t k = 0; k < live.size(); k++)
           if (live[k].top_index() != 2000 + static_cast<int>(k)) std::exit(4);
+        std::exit(check_store().empty() ? 0 : 5);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// The store grows after a collection only when it leaves less than a quarter of
+// the slots free: by doubling while small, then by a quarter, and past 2^24
+// slots by an eighth, never past MAX_SLOTS.
+TEST(MemorySizing, GrownCapacityGrowsOnlyAStoreLeftTooFull) {
+  constexpr std::uint64_t M = std::uint64_t(1) << 20;
+  struct Case {
+    std::uint64_t capacity, used, grown;
+  } cases[] = {
+      {4096, 3072, 4096},                        // a quarter free: no growth
+      {4096, 3073, 8192},                        // one slot less: doubles
+      {4096, 5000, 8192},                        // more in use than slots
+      {M - 4, M - 4, 2 * M - 8},                 // the last size that doubles
+      {M, M, M + M / 4},                         // a quarter more
+      {16 * M, 12 * M + 1, 18 * M},              // an eighth more
+      {16 * M, 12 * M, 16 * M},                  // a quarter free
+      {MAX_SLOTS - 8, MAX_SLOTS - 8, MAX_SLOTS}, // never past the largest store
+      {MAX_SLOTS, MAX_SLOTS, MAX_SLOTS},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(grown_capacity(c.capacity, c.used), c.grown)
+        << "capacity " << c.capacity << ", used " << c.used;
+}
+
+// A full store grows without a collection only while the last collection grew
+// it, no handle has let go of an edge since, and the grown store stays within
+// twice what that collection found live.
+TEST(MemorySizing, GrowsWithoutCollectionOnlyWhileNothingCanHaveDied) {
+  constexpr std::uint64_t M = std::uint64_t(1) << 20;
+  struct Case {
+    std::uint64_t capacity, used;
+    bool grew, released, expected;
+  } cases[] = {
+      {5 * M / 4, M, true, false, true},      // 25/16 M within 2 M
+      {5 * M / 4, M, true, true, false},      // a handle let go: collect
+      {5 * M / 4, M, false, false, false},    // the last collection freed enough
+      {2 * M, M, true, false, false},         // 5/2 M past 2 M
+      {8 * M / 5, M, true, false, true},      // exactly 2 M
+      {M / 2, M / 4 + 1, true, false, false}, // a doubling store always collects
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(grows_without_collection(c.capacity, c.used, c.grew, c.released), c.expected)
+        << "capacity " << c.capacity << ", used " << c.used << ", grew " << c.grew << ", released "
+        << c.released;
+}
+
+// An operation that fills the store with its own results, held only on the root
+// stack, grows it at a collection that frees nothing, then without one; once a
+// handle lets go of an edge, the full store is collected again.
+TEST(MemoryDeathTest, StoreFullOfAnOperationsResultsGrowsWithoutCollecting) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        init_module(1 << 20);
+        std::uint64_t start = memory.capacity;
+        auto fill = [](std::uint64_t capacity) {
+          for (int k = 0; memory.capacity == capacity; k++) {
+            Edge e = get_node(k, TRUE_EDGE, FALSE_EDGE);
+            if (root_count == root_capacity) grow_root_stack();
+            root_stack[root_count++] = e;
+          }
+        };
+        fill(start);
+        if (memory.gc_count != 1) std::exit(2);
+        std::uint64_t once = memory.capacity;
+        fill(once);
+        if (memory.gc_count != 1 || memory.capacity != grown_capacity(once, once)) std::exit(3);
+        { GBdd gone = GBdd::variable(1 << 24); }
+        fill(memory.capacity);
+        if (memory.gc_count != 2) std::exit(4);
+        root_count = 0;
         std::exit(check_store().empty() ? 0 : 5);
       },
       testing::ExitedWithCode(0), "");
