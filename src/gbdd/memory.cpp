@@ -102,6 +102,32 @@ void advise_huge(void* p, std::size_t bytes) {
   if (bytes >= HUGE_PAGE) madvise(p, mapped_size(bytes), MADV_HUGEPAGE);
 }
 
+bool huge_aligned(const void* p) {
+  return reinterpret_cast<std::uintptr_t>(p) % HUGE_PAGE == 0;
+}
+
+// A fresh zero-filled mapping of `size` bytes, a whole number of pages. One large
+// enough for a huge page starts at a huge-page boundary: the system places a
+// mapping at any page, and a table that starts between two boundaries has its
+// first and last huge page split into small ones; a table that mremap moves
+// from one boundary to another keeps its huge pages whole through the move,
+// where a move to a misaligned place splits them all. Split, a large table read
+// at random runs measurably slower, by a margin that changes from run to run
+// with where the system put it.
+void* map_pages(std::size_t size) {
+  constexpr int PROTECTION = PROT_READ | PROT_WRITE;
+  constexpr int FLAGS = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+  if (size < HUGE_PAGE) return mmap(nullptr, size, PROTECTION, FLAGS, -1, 0);
+  void* p = mmap(nullptr, size + HUGE_PAGE, PROTECTION, FLAGS, -1, 0);
+  if (p == MAP_FAILED) return p;
+  auto start = reinterpret_cast<std::uintptr_t>(p);
+  std::uintptr_t aligned = (start + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+  std::uintptr_t end = start + size + HUGE_PAGE;
+  if (aligned != start) munmap(p, aligned - start);
+  if (end != aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
+  return reinterpret_cast<void*>(aligned);
+}
+
 } // namespace
 
 // ---- accounting ------------------------------------------------------------------
@@ -152,8 +178,7 @@ void* raw_block(std::size_t bytes) {
     if (p == nullptr) memory_exhausted();
     return p;
   }
-  void* p = mmap(nullptr, mapped_size(bytes), PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* p = map_pages(mapped_size(bytes));
   if (p == MAP_FAILED) memory_exhausted();
   return p;
 }
@@ -182,7 +207,16 @@ void* remap_table(void* p, std::size_t old_bytes, std::size_t new_bytes) {
     return q;
   }
   // Moved pages are not copied: the table never holds more than its larger size.
-  void* q = mremap(p, mapped_size(old_bytes), mapped_size(new_bytes), MREMAP_MAYMOVE);
+  // It grows in place when it can and starts at a huge-page boundary; otherwise it
+  // moves to a fresh place that does.
+  std::size_t old_size = mapped_size(old_bytes);
+  std::size_t new_size = mapped_size(new_bytes);
+  void* q = huge_aligned(p) || new_size < HUGE_PAGE ? mremap(p, old_size, new_size, 0) : MAP_FAILED;
+  if (q == MAP_FAILED) {
+    void* place = map_pages(new_size);
+    if (place == MAP_FAILED) memory_exhausted();
+    q = mremap(p, old_size, new_size, MREMAP_MAYMOVE | MREMAP_FIXED, place);
+  }
   if (q == MAP_FAILED) memory_exhausted();
   advise_huge(q, new_bytes);
   release_bytes(table_cost(old_bytes));
