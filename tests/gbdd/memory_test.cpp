@@ -250,8 +250,9 @@ TEST(MemoryDeathTest, StoreFullOfAnOperationsResultsGrowsWithoutCollecting) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        init_module(1 << 20);
+        init_module((1 << 20) - FIRST_SLOT - 1); // 2^20 slots: the least that grows by steps
         std::uint64_t start = memory.capacity;
+        if (start != std::uint64_t(1) << 20) std::exit(6);
         auto fill = [](std::uint64_t capacity) {
           for (int k = 0; memory.capacity == capacity; k++) {
             Edge e = get_node(k, TRUE_EDGE, FALSE_EDGE);
