@@ -56,10 +56,16 @@ std::uint64_t entries_within(std::uint64_t slots, std::uint64_t per) {
   return size;
 }
 
-std::uint64_t cache_size_for(std::uint64_t slots) {
-  std::uint64_t size = cache_entries();
-  std::uint64_t lookups = cache_lookups - lookups_at_resize;
-  std::uint64_t hits = cache_hits - hits_at_resize;
+// The size the table takes for a store of `slots` slots, from what it answered.
+std::uint64_t size_for(std::uint64_t slots) {
+  return cache_size_for(slots, cache_entries(), cache_lookups - lookups_at_resize,
+                        cache_hits - hits_at_resize);
+}
+
+} // namespace
+
+std::uint64_t cache_size_for(std::uint64_t slots, std::uint64_t size, std::uint64_t lookups,
+                             std::uint64_t hits) {
   bool pays = size > 0 && lookups >= size && double(hits) >= PAYING_HIT_RATE * double(lookups);
   std::uint64_t want = pays ? 2 * size : size;
   std::uint64_t most = entries_within(slots, MIN_SLOTS_PER_ENTRY);
@@ -68,14 +74,12 @@ std::uint64_t cache_size_for(std::uint64_t slots) {
   return std::clamp(want, least, most);
 }
 
-} // namespace
-
 std::uint64_t cache_bytes_for(std::uint64_t slots) {
-  return cache_size_for(slots) * sizeof(CacheEntry);
+  return size_for(slots) * sizeof(CacheEntry);
 }
 
 void cache_resize(std::uint64_t slots) {
-  std::uint64_t size = cache_size_for(slots);
+  std::uint64_t size = size_for(slots);
   if (cache_table != nullptr && size == cache_mask + 1) {
     cache_clear();
     return;

@@ -447,6 +447,13 @@ struct CacheEntry {
   Edge32 result;
 };
 static_assert(sizeof(CacheEntry) == 16);
+// The computed table's entries for a store of `slots` slots, from a table of
+// `size` entries that answered `hits` of `lookups` since it last changed size:
+// one for every 16 slots (one for every 2 while that is at most 2^16 entries),
+// and up to one for every 2 slots by doubling while it answers a tenth. Powers
+// of two, at least 64.
+std::uint64_t cache_size_for(std::uint64_t slots, std::uint64_t size, std::uint64_t lookups,
+                             std::uint64_t hits);
 extern CacheEntry* cache_table;
 extern std::uint64_t cache_mask; // size - 1; the size is a power of two
 extern std::uint64_t cache_lookups;

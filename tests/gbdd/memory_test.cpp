@@ -221,6 +221,27 @@ TEST(MemorySizing, GrownCapacityGrowsOnlyAStoreLeftTooFull) {
         << "capacity " << c.capacity << ", used " << c.used;
 }
 
+// The computed table follows the store from one entry for every 16 slots, and
+// doubles towards one for every 2 only while it answers a tenth of its lookups.
+TEST(MemorySizing, ComputedTableGrowsOnlyWhileItAnswers) {
+  constexpr std::uint64_t M = std::uint64_t(1) << 20;
+  constexpr std::uint64_t K = std::uint64_t(1) << 10;
+  struct Case {
+    std::uint64_t slots, size, lookups, hits, expected;
+  } cases[] = {
+      {100, 0, 0, 0, 64},                           // the least table
+      {64 * K, 0, 0, 0, 32 * K},                    // small: one for every 2 slots
+      {16 * M, 1 * M, 10 * M, 1 * M, 2 * M},        // answers a tenth: doubles
+      {16 * M, 1 * M, 10 * M, 1 * M - 1, 1 * M},    // just under: stays
+      {16 * M, 1 * M, 1 * M - 1, 1 * M - 1, 1 * M}, // fewer lookups than entries: stays
+      {16 * M, 8 * M, 64 * M, 64 * M, 8 * M},       // at one for every 2 slots: no more
+      {64 * M, 1 * M, 0, 0, 4 * M},                 // the store grew: one for every 16
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cache_size_for(c.slots, c.size, c.lookups, c.hits), c.expected)
+        << c.slots << " slots, " << c.size << " entries, " << c.hits << " of " << c.lookups;
+}
+
 // A full store grows without a collection only while the last collection grew
 // it, no handle has let go of an edge since, and the grown store stays within
 // twice what that collection found live.
