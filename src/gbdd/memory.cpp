@@ -390,7 +390,6 @@ std::uint64_t bucket_count_for(std::uint64_t slots) {
 
 // ---- unique table ---------------------------------------------------------------------
 
-
 namespace {
 
 void insert_node(NodeId id, std::uint64_t bucket) {

@@ -331,6 +331,14 @@ private:
         r.swap(top + i + k, !interacts(index_at(top + i + k), index_at(top + i + k + 1)));
   }
   bool symmetric(int x) const;
+  // Takes the `count` levels at `first`, beside the moving group, into it (group
+  // number g), logged.
+  void merge(int first, int count, int g) {
+    log.push_back({true, first, count, group[index_at(first)], r.live_nodes()});
+    for (int l = first; l < first + count; l++)
+      group[index_at(l)] = g;
+    size += count;
+  }
   long interacting_nodes(int g, int from, int to) const;
   bool move_down();
   bool move_up();
@@ -410,11 +418,7 @@ bool GroupSifter::move_down() {
     int next = top + size;
     int next_size = group_size(next);
     if (symmetric(next - 1)) {
-      int old = group[index_at(next)];
-      for (int l = next; l < next + next_size; l++)
-        group[index_at(l)] = g;
-      log.push_back({true, next, next_size, old, r.live_nodes()});
-      size += next_size;
+      merge(next, next_size, g);
       below = interacting_nodes(g, top + size, bottom);
       continue;
     }
@@ -446,12 +450,8 @@ bool GroupSifter::move_up() {
     int prev = group_top(top - 1);
     int prev_size = top - prev;
     if (symmetric(top - 1)) {
-      int old = group[index_at(prev)];
-      for (int l = prev; l < top; l++)
-        group[index_at(l)] = g;
-      log.push_back({true, prev, prev_size, old, r.live_nodes()});
+      merge(prev, prev_size, g);
       top = prev;
-      size += prev_size;
       least = lower_bound();
       continue;
     }
