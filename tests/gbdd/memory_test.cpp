@@ -198,19 +198,23 @@ TEST(MemoryDeathTest, StoreGrowsOnlyWhenACollectionFreesTooLittle) {
       testing::ExitedWithCode(0), "");
 }
 
-// The store grows after a collection only when it leaves less than a quarter of
-// the slots free: by doubling while small, then by a quarter, and past 2^24
-// slots by an eighth, never past MAX_SLOTS.
+// The store grows after a collection only when it leaves less than two fifths
+// of the slots free below 2^22 slots, a quarter from there: by doubling while
+// small, then by a quarter, and past 2^24 slots by an eighth, never past
+// MAX_SLOTS.
 TEST(MemorySizing, GrownCapacityGrowsOnlyAStoreLeftTooFull) {
   constexpr std::uint64_t M = std::uint64_t(1) << 20;
   struct Case {
     std::uint64_t capacity, used, grown;
   } cases[] = {
-      {4096, 3072, 4096},                        // a quarter free: no growth
-      {4096, 3073, 8192},                        // one slot less: doubles
+      {5000, 3000, 5000},                        // two fifths free: no growth
+      {5000, 3001, 10000},                       // one slot less: doubles
       {4096, 5000, 8192},                        // more in use than slots
       {M - 4, M - 4, 2 * M - 8},                 // the last size that doubles
       {M, M, M + M / 4},                         // a quarter more
+      {4 * M - 4, 12 * M / 5, 5 * M - 5},        // the last size kept two fifths free
+      {4 * M, 3 * M, 4 * M},                     // from 2^22 a quarter free suffices
+      {4 * M, 3 * M + 1, 5 * M},
       {16 * M, 12 * M + 1, 18 * M},              // an eighth more
       {16 * M, 12 * M, 16 * M},                  // a quarter free
       {MAX_SLOTS - 8, MAX_SLOTS - 8, MAX_SLOTS}, // never past the largest store
