@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <malloc.h>
 #include <new>
 #include <sys/mman.h>
 #include <vector>
@@ -785,6 +786,10 @@ int collect(bool may_grow) {
   long reclaimed = rebuild_chains(bucket_count_for(memory.capacity), true);
   node_at(BOOLEAN_LEAF_SLOT)->next = 0; // the one live node in no chain
   cache_clear();
+  // The heap keeps the pages of freed small tables and working arrays resident
+  // unless told otherwise; handed back here, the process's memory follows what
+  // the package counts, which a store grown close to its limit relies on.
+  malloc_trim(0);
   memory.gc_count++;
   memory.gc_seconds += now_seconds() - start;
   int percent = static_cast<int>(reclaimed * 100 / slots);
