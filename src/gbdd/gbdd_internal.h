@@ -248,12 +248,19 @@ struct Root {
 };
 
 // ---- store primitives of reordering (memory.cpp) ------------------------------------
+// A reordering keeps the nodes of each level in chains of its own, through the
+// same `next` field: while it runs, the unique table's chains are stale and
+// nothing may look a node up in them; rechain_store rebuilds them at its end.
 // Whether `count` slots can be taken without a collection, growing the store
-// when not; false when the limit forbids the growth.
+// when not; false when the limit forbids the growth. A grown store keeps its
+// bucket array until rechain_store.
 bool reserve_slots(std::uint64_t count);
-// A slot of the reserved room made into the node (index, low, high), in its
+// A slot of the reserved room made into the node (index, low, high), in no
 // chain. Never collects.
 NodeId make_reserved_node(std::int32_t index, Edge32 low, Edge32 high);
+// Rebuilds every chain of the unique table, over as many buckets as the store's
+// size asks for, from the slots; the free list stays as it is.
+void rechain_store();
 // The unique-table bucket of a node with these fields, over the current table.
 inline std::uint64_t node_bucket(std::int32_t index, Edge32 low, Edge32 high) {
   std::uint64_t h = ((std::uint64_t(high) << 32) | low) * 0x9E3779B97F4A7C15ull;
@@ -261,23 +268,6 @@ inline std::uint64_t node_bucket(std::int32_t index, Edge32 low, Edge32 high) {
   // The top half of the product is the best mixed: scaled to the bucket count it
   // picks the bucket, whatever that count is.
   return (h >> 32) * memory.bucket_count >> 32;
-}
-// The node's slot out of its chain, and back into the chain its fields hash to.
-// Inline: a swap of levels does little else.
-inline void unlink_node(NodeId id) {
-  const GBddNode* n = node_at(id);
-  NodeId* link = &memory.buckets[node_bucket(n->index, n->low, n->high)];
-  while (*link != id) {
-    assert(*link != 0);
-    link = &node_at(*link)->next;
-  }
-  *link = n->next;
-}
-inline void link_node(NodeId id) {
-  GBddNode* n = node_at(id);
-  NodeId* head = &memory.buckets[node_bucket(n->index, n->low, n->high)];
-  n->next = *head;
-  *head = id;
 }
 // Returns a slot no edge reaches any more to the free list.
 void release_slot(NodeId id);

@@ -406,10 +406,11 @@ void insert_node(NodeId id, std::uint64_t bucket) {
 }
 
 // Rebuilds every chain over a bucket array of `count` buckets, and the free list
-// in slot order. With `sweep`, a node the collector left unmarked is reclaimed on
-// the way and the marks are cleared; returns the number reclaimed. Creates no
-// node, so it cannot collect.
-long rebuild_chains(std::uint64_t count, bool sweep) {
+// in slot order unless `keep_free`, which leaves the free list as it is. With
+// `sweep`, a node the collector left unmarked is reclaimed on the way and the
+// marks are cleared; returns the number reclaimed. Creates no node, so it cannot
+// collect.
+long rebuild_chains(std::uint64_t count, bool sweep, bool keep_free = false) {
   if (memory.buckets != nullptr && count == memory.bucket_count) {
     std::memset(memory.buckets, 0, count * sizeof(NodeId));
   } else {
@@ -417,8 +418,10 @@ long rebuild_chains(std::uint64_t count, bool sweep) {
     memory.buckets = static_cast<NodeId*>(map_table(count * sizeof(NodeId)));
   }
   memory.bucket_count = count;
-  memory.free_list = 0;
-  memory.free_count = 0;
+  if (!keep_free) {
+    memory.free_list = 0;
+    memory.free_count = 0;
+  }
   long reclaimed = 0;
   constexpr std::uint64_t AHEAD = 16; // slots whose buckets are asked for in advance
   for (std::uint64_t id = memory.frontier; id-- > FIRST_SLOT + 1;) {
@@ -433,6 +436,7 @@ long rebuild_chains(std::uint64_t count, bool sweep) {
       reclaimed++;
     }
     if (n->index == POISON_INDEX) {
+      if (keep_free) continue;
       n->next = memory.free_list;
       memory.free_list = NodeId(id);
       memory.free_count++;
@@ -702,7 +706,7 @@ bool reserve_slots(std::uint64_t count) {
   if (room() >= count) return true;
   std::uint64_t least = memory.capacity + (count - room());
   std::uint64_t want = std::max(grown_capacity(memory.capacity, memory.capacity), least);
-  if (grow_arrays_within_limit(want, least)) fit_buckets();
+  grow_arrays_within_limit(want, least);
   return room() >= count;
 }
 
@@ -711,8 +715,11 @@ NodeId make_reserved_node(std::int32_t index, Edge32 low, Edge32 high) {
   assert(id != 0);
   memory.allocation_count++;
   init_node(id, index, low, high);
-  insert_node(id, node_bucket(index, low, high));
   return id;
+}
+
+void rechain_store() {
+  rebuild_chains(bucket_count_for(memory.capacity), false, true);
 }
 
 

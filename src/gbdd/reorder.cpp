@@ -10,14 +10,22 @@
 //
 // A swap rewrites each node of the upper level in place, keeping its slot, so
 // every edge into it, from a node or from a handle, still denotes the same
-// function. It never stops halfway: the slots and list room it may need are
-// reserved before it touches a node, and an interrupt or the memory limit is
+// function. It never stops halfway: the slots, list and table room it may need
+// are reserved before it touches a node, and an interrupt or the memory limit is
 // honoured only between two swaps.
+//
+// While a reordering runs, each level has a unique table of its own, keyed by
+// the two children alone and chained through the nodes' `next` field, in place
+// of the store's: a swap then rebuilds only the tables of its two levels, with
+// no chain walked to take a node out, and a swap of two variables no diagram
+// joins only exchanges two tables. The store's chains are rebuilt once, when the
+// reordering ends.
 
 #include "gbdd/gbdd.h"
 #include "gbdd/gbdd_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <unordered_set>
 #include <utility>
@@ -40,9 +48,23 @@ int held_levels() {
   return static_cast<int>(std::min<long>(wanted, MAX_ORDER_SIZE));
 }
 
-// One reordering from start to end: the per-level lists and the reference
-// counts. Whatever way it ends, the computed table is emptied: its entries hold
-// edges whose nodes may have been rewritten or released.
+// The buckets of a level's table for `nodes` nodes: a power of two, at least
+// one a node.
+std::size_t buckets_for(std::size_t nodes) {
+  return std::bit_ceil(std::max<std::size_t>(nodes, 4));
+}
+
+// The bucket of the children (low, high) in a table of `buckets` buckets, a power
+// of two: the top bits of the product, the best mixed.
+inline std::size_t level_bucket(Edge32 low, Edge32 high, std::size_t buckets) {
+  std::uint64_t h = ((std::uint64_t(high) << 32) | low) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h >> (64 - std::countr_zero(buckets)));
+}
+
+// One reordering from start to end: the per-level lists and tables and the
+// reference counts. Whatever way it ends, the store's chains are rebuilt and the
+// computed table is emptied: its entries hold edges whose nodes may have been
+// rewritten or released.
 class Reordering {
 public:
   Reordering() {
@@ -70,8 +92,25 @@ public:
       refs[id_of(p->edge)]++;
     for (std::uint32_t k = 0; k < root_count; k++)
       refs[id_of(root_stack[k])]++;
+    // Every table is made before the first node leaves the store's chains: until
+    // then the store is as the collection left it, whatever ends the reordering.
+    tables.resize(order_size);
+    for (int l = 0; l < order_size; l++)
+      if (!levels[l].empty()) tables[l].resize(buckets_for(levels[l].size()));
+    chained = true;
+    for (int l = 0; l < order_size; l++)
+      for (NodeId id : levels[l])
+        insert(tables[l], id);
   }
-  ~Reordering() { cache_clear(); }
+  ~Reordering() {
+    if (chained) {
+      // The lists and tables go first: the store's bucket array may grow here.
+      CountedVector<CountedVector<NodeId>>().swap(tables);
+      CountedVector<CountedVector<NodeId>>().swap(levels);
+      rechain_store();
+    }
+    cache_clear();
+  }
   Reordering(const Reordering&) = delete;
   Reordering& operator=(const Reordering&) = delete;
 
@@ -87,11 +126,25 @@ public:
   long swaps = 0;
 
 private:
-  Edge find_or_make(int level, Edge high, Edge low, CountedVector<NodeId>& made);
+  static void insert(CountedVector<NodeId>& table, NodeId id) {
+    GBddNode* n = node_at(id);
+    NodeId& head = table[level_bucket(n->low, n->high, table.size())];
+    n->next = head;
+    head = id;
+  }
+  // Empties a level's table, made `buckets` buckets large; room it was reserved.
+  static void clear_table(CountedVector<NodeId>& table, std::size_t buckets) {
+    table.resize(buckets);
+    std::fill(table.begin(), table.end(), 0);
+  }
+  Edge find_or_make(CountedVector<NodeId>& table, int level, Edge high, Edge low,
+                    CountedVector<NodeId>& made);
   void exchange_variables(int l);
 
   CountedVector<CountedVector<NodeId>> levels;
-  CountedVector<std::uint32_t> refs; // by slot
+  CountedVector<CountedVector<NodeId>> tables; // by level; bucket heads
+  bool chained = false;                        // the nodes are in the level tables
+  CountedVector<std::uint32_t> refs;           // by slot
   CountedVector<NodeId> tops;
   // The two levels a swap builds, kept between swaps for their room.
   CountedVector<NodeId> upper;
@@ -100,34 +153,28 @@ private:
 };
 
 // The edge of the node (level, high, low), made into the reserved room and
-// listed in `made` when the table has none; canonical as get_node makes it.
-Edge Reordering::find_or_make(int level, Edge high, Edge low, CountedVector<NodeId>& made) {
+// listed in `made` when the level's table has none; canonical as get_node makes
+// it.
+Edge Reordering::find_or_make(CountedVector<NodeId>& table, int level, Edge high, Edge low,
+                              CountedVector<NodeId>& made) {
   if (high == low) return low;
   Edge flags = canonical_children(high, low);
   auto lo = static_cast<Edge32>(low);
   auto hi = static_cast<Edge32>(high);
-  for (NodeId id = memory.buckets[node_bucket(level, lo, hi)]; id != 0;) {
+  NodeId& head = table[level_bucket(lo, hi, table.size())];
+  for (NodeId id = head; id != 0;) {
     const GBddNode* n = node_at(id);
-    if (n->index == level && n->low == lo && n->high == hi) return edge_to(id) | flags;
+    if (n->low == lo && n->high == hi) return edge_to(id) | flags;
     id = n->next;
   }
   NodeId id = make_reserved_node(level, lo, hi);
+  node_at(id)->next = head;
+  head = id;
   refs[id_of(low)]++;
   refs[id_of(high)]++;
   made.push_back(id);
   live++;
   return edge_to(id) | flags;
-}
-
-// Takes every node of `ids` out of its chain and, unless `level` is -1, links
-// it again at that level.
-void relink(const CountedVector<NodeId>& ids, int level) {
-  for (NodeId id : ids) {
-    unlink_node(id);
-    if (level < 0) continue;
-    node_at(id)->index = level;
-    link_node(id);
-  }
 }
 
 // Exchanges the variables at levels l and l+1. Calling x the variable at l and
@@ -142,23 +189,35 @@ void Reordering::swap(int l, bool independent) {
   CountedVector<NodeId>& ys = levels[l + 1];
   if (independent) {
     // No diagram depends on both variables, so no node of x has a child at y:
-    // the nodes only change levels, and none is made or freed.
-    relink(xs, l + 1);
-    relink(ys, l);
+    // the nodes only change levels, each keeping its place in its level's table,
+    // and none is made or freed.
+    for (NodeId id : xs)
+      node_at(id)->index = l + 1;
+    for (NodeId id : ys)
+      node_at(id)->index = l;
     xs.swap(ys);
+    tables[l].swap(tables[l + 1]);
     exchange_variables(l);
     return;
   }
-  // Everything the swap may need, taken before it changes anything.
+  // Everything the swap may need, taken before it changes anything. The table of
+  // x becomes that of level l+1, and the table of y that of level l.
   if (!reserve_slots(2 * xs.size())) throw GBddAbort{GBddAbort::MEMORY_LIMIT};
   if (refs.size() < memory.capacity) refs.resize(memory.capacity);
   upper.clear();
   lower.clear();
   upper.reserve(xs.size() + ys.size());
   lower.reserve(2 * xs.size());
+  CountedVector<NodeId>& down = tables[l];
+  CountedVector<NodeId>& up = tables[l + 1];
+  std::size_t down_buckets = buckets_for(2 * xs.size());
+  std::size_t up_buckets = buckets_for(xs.size() + ys.size());
+  down.reserve(down_buckets);
+  up.reserve(up_buckets);
+  clear_table(down, down_buckets);
 
-  relink(xs, -1);
-  relink(ys, l);
+  for (NodeId id : ys)
+    node_at(id)->index = l;
   // Nodes of x that keep their children go first, so that the nodes made below
   // find them in the table.
   auto tests_y = [l](Edge e) { return node_of(e)->index == l; };
@@ -166,7 +225,7 @@ void Reordering::swap(int l, bool independent) {
     GBddNode* n = node_at(id);
     if (tests_y(n->high) || tests_y(n->low)) continue;
     n->index = l + 1;
-    link_node(id);
+    insert(down, id);
     lower.push_back(id);
   }
   for (NodeId id : xs) {
@@ -180,14 +239,13 @@ void Reordering::swap(int l, bool independent) {
     Edge f00 = tests_y(low) ? low_of(low) : low;
     // The stored high edge and its own stored high edge are never complemented
     // in a boolean node, so f11 is not, and neither is the new high edge.
-    Edge new_high = find_or_make(l + 1, f11, f01, lower);
-    Edge new_low = find_or_make(l + 1, f10, f00, lower);
+    Edge new_high = find_or_make(down, l + 1, f11, f01, lower);
+    Edge new_low = find_or_make(down, l + 1, f10, f00, lower);
     refs[id_of(new_high)]++;
     refs[id_of(new_low)]++;
     n = node_at(id);
     n->high = static_cast<Edge32>(new_high);
     n->low = static_cast<Edge32>(new_low);
-    link_node(id);
     upper.push_back(id);
     refs[id_of(high)]--;
     refs[id_of(low)]--;
@@ -200,13 +258,16 @@ void Reordering::swap(int l, bool independent) {
       continue;
     }
     GBddNode* n = node_at(id);
-    unlink_node(id);
     refs[id_of(n->low)]--;
     refs[id_of(n->high)]--;
     assert(refs[id_of(n->low)] != 0 && refs[id_of(n->high)] != 0);
     release_slot(id);
     live--;
   }
+  clear_table(up, up_buckets);
+  for (NodeId id : upper)
+    insert(up, id);
+  tables[l].swap(tables[l + 1]);
   xs.swap(upper);
   ys.swap(lower);
   exchange_variables(l);
