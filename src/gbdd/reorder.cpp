@@ -146,9 +146,8 @@ private:
   bool chained = false;                        // the nodes are in the level tables
   CountedVector<std::uint32_t> refs;           // by slot
   CountedVector<NodeId> tops;
-  // The two levels a swap builds, kept between swaps for their room.
-  CountedVector<NodeId> upper;
-  CountedVector<NodeId> lower;
+  // The nodes of x a swap rewrites, kept between swaps for its room.
+  CountedVector<NodeId> rewritten;
   long live = 0;                     // internal nodes
 };
 
@@ -200,14 +199,14 @@ void Reordering::swap(int l, bool independent) {
     exchange_variables(l);
     return;
   }
-  // Everything the swap may need, taken before it changes anything. The table of
-  // x becomes that of level l+1, and the table of y that of level l.
+  // Everything the swap may need, taken before it changes anything. The lists
+  // and tables of x and y stay theirs: those of x become level l+1's, and those
+  // of y level l's, so that each grows only past the most its variable held.
   if (!reserve_slots(2 * xs.size())) throw GBddAbort{GBddAbort::MEMORY_LIMIT};
   if (refs.size() < memory.capacity) refs.resize(memory.capacity);
-  upper.clear();
-  lower.clear();
-  upper.reserve(xs.size() + ys.size());
-  lower.reserve(2 * xs.size());
+  rewritten.reserve(xs.size());
+  xs.reserve(2 * xs.size());
+  ys.reserve(xs.size() + ys.size());
   CountedVector<NodeId>& down = tables[l];
   CountedVector<NodeId>& up = tables[l + 1];
   std::size_t down_buckets = buckets_for(2 * xs.size());
@@ -219,18 +218,24 @@ void Reordering::swap(int l, bool independent) {
   for (NodeId id : ys)
     node_at(id)->index = l;
   // Nodes of x that keep their children go first, so that the nodes made below
-  // find them in the table.
+  // find them in the table; they stay in the list of x, and the nodes made are
+  // added to it.
   auto tests_y = [l](Edge e) { return node_of(e)->index == l; };
+  rewritten.clear();
+  std::size_t kept = 0;
   for (NodeId id : xs) {
     GBddNode* n = node_at(id);
-    if (tests_y(n->high) || tests_y(n->low)) continue;
+    if (tests_y(n->high) || tests_y(n->low)) {
+      rewritten.push_back(id);
+      continue;
+    }
     n->index = l + 1;
     insert(down, id);
-    lower.push_back(id);
+    xs[kept++] = id;
   }
-  for (NodeId id : xs) {
+  xs.resize(kept);
+  for (NodeId id : rewritten) {
     GBddNode* n = node_at(id);
-    if (n->index != l) continue; // moved down above
     Edge high = n->high;
     Edge low = n->low;
     Edge f11 = tests_y(high) ? high_of(high) : high;
@@ -239,22 +244,23 @@ void Reordering::swap(int l, bool independent) {
     Edge f00 = tests_y(low) ? low_of(low) : low;
     // The stored high edge and its own stored high edge are never complemented
     // in a boolean node, so f11 is not, and neither is the new high edge.
-    Edge new_high = find_or_make(down, l + 1, f11, f01, lower);
-    Edge new_low = find_or_make(down, l + 1, f10, f00, lower);
+    Edge new_high = find_or_make(down, l + 1, f11, f01, xs);
+    Edge new_low = find_or_make(down, l + 1, f10, f00, xs);
     refs[id_of(new_high)]++;
     refs[id_of(new_low)]++;
     n = node_at(id);
     n->high = static_cast<Edge32>(new_high);
     n->low = static_cast<Edge32>(new_low);
-    upper.push_back(id);
     refs[id_of(high)]--;
     refs[id_of(low)]--;
   }
   // A node of y that lost its last reference: its children are still reached
-  // from the nodes made above, so nothing deeper goes with it.
+  // from the nodes made above, so nothing deeper goes with it. The others stay
+  // in the list of y, with the rewritten nodes of x.
+  kept = 0;
   for (NodeId id : ys) {
     if (refs[id] != 0) {
-      upper.push_back(id);
+      ys[kept++] = id;
       continue;
     }
     GBddNode* n = node_at(id);
@@ -264,12 +270,13 @@ void Reordering::swap(int l, bool independent) {
     release_slot(id);
     live--;
   }
+  ys.resize(kept);
+  ys.insert(ys.end(), rewritten.begin(), rewritten.end());
   clear_table(up, up_buckets);
-  for (NodeId id : upper)
+  for (NodeId id : ys)
     insert(up, id);
   tables[l].swap(tables[l + 1]);
-  xs.swap(upper);
-  ys.swap(lower);
+  xs.swap(ys);
   exchange_variables(l);
 }
 
