@@ -132,10 +132,26 @@ private:
     n->next = head;
     head = id;
   }
-  // Empties a level's table, made `buckets` buckets large; room it was reserved.
-  static void clear_table(CountedVector<NodeId>& table, std::size_t buckets) {
-    table.resize(buckets);
-    std::fill(table.begin(), table.end(), 0);
+  static void remove(CountedVector<NodeId>& table, NodeId id) {
+    const GBddNode* n = node_at(id);
+    NodeId* link = &table[level_bucket(n->low, n->high, table.size())];
+    while (*link != id) {
+      assert(*link != 0);
+      link = &node_at(*link)->next;
+    }
+    *link = n->next;
+  }
+  // Makes the table of the level of `ids` room for `nodes` nodes, at most
+  // MAX_LOAD to a bucket: a table is grown, never emptied, by a swap, so that
+  // the swap's work stays with the nodes it changes.
+  static constexpr std::size_t MAX_LOAD = 2;
+  static void fit(CountedVector<NodeId>& table, const CountedVector<NodeId>& ids,
+                  std::size_t nodes) {
+    if (nodes <= MAX_LOAD * table.size()) return;
+    CountedVector<NodeId> grown(buckets_for(nodes));
+    table.swap(grown);
+    for (NodeId id : ids)
+      insert(table, id);
   }
   Edge find_or_make(CountedVector<NodeId>& table, int level, Edge high, Edge low,
                     CountedVector<NodeId>& made);
@@ -209,28 +225,24 @@ void Reordering::swap(int l, bool independent) {
   ys.reserve(xs.size() + ys.size());
   CountedVector<NodeId>& down = tables[l];
   CountedVector<NodeId>& up = tables[l + 1];
-  std::size_t down_buckets = buckets_for(2 * xs.size());
-  std::size_t up_buckets = buckets_for(xs.size() + ys.size());
-  down.reserve(down_buckets);
-  up.reserve(up_buckets);
-  clear_table(down, down_buckets);
+  fit(down, xs, 2 * xs.size());
+  fit(up, ys, xs.size() + ys.size());
 
   for (NodeId id : ys)
     node_at(id)->index = l;
-  // Nodes of x that keep their children go first, so that the nodes made below
-  // find them in the table; they stay in the list of x, and the nodes made are
-  // added to it.
+  // Nodes of x that keep their children stay in the table and list of x. The
+  // others leave both before any node is made, so that no lookup finds them.
   auto tests_y = [l](Edge e) { return node_of(e)->index == l; };
   rewritten.clear();
   std::size_t kept = 0;
   for (NodeId id : xs) {
     GBddNode* n = node_at(id);
     if (tests_y(n->high) || tests_y(n->low)) {
+      remove(down, id);
       rewritten.push_back(id);
       continue;
     }
     n->index = l + 1;
-    insert(down, id);
     xs[kept++] = id;
   }
   xs.resize(kept);
@@ -256,7 +268,8 @@ void Reordering::swap(int l, bool independent) {
   }
   // A node of y that lost its last reference: its children are still reached
   // from the nodes made above, so nothing deeper goes with it. The others stay
-  // in the list of y, with the rewritten nodes of x.
+  // in the table and list of y, which the rewritten nodes of x join: at least
+  // one child of each is a node of x, so none is alike to a node of y.
   kept = 0;
   for (NodeId id : ys) {
     if (refs[id] != 0) {
@@ -264,6 +277,7 @@ void Reordering::swap(int l, bool independent) {
       continue;
     }
     GBddNode* n = node_at(id);
+    remove(up, id);
     refs[id_of(n->low)]--;
     refs[id_of(n->high)]--;
     assert(refs[id_of(n->low)] != 0 && refs[id_of(n->high)] != 0);
@@ -271,10 +285,10 @@ void Reordering::swap(int l, bool independent) {
     live--;
   }
   ys.resize(kept);
-  ys.insert(ys.end(), rewritten.begin(), rewritten.end());
-  clear_table(up, up_buckets);
-  for (NodeId id : ys)
+  for (NodeId id : rewritten) {
     insert(up, id);
+    ys.push_back(id);
+  }
   tables[l].swap(tables[l + 1]);
   xs.swap(ys);
   exchange_variables(l);
