@@ -255,9 +255,43 @@ struct Root {
 // when not; false when the limit forbids the growth. A grown store keeps its
 // bucket array until rechain_store.
 bool reserve_slots(std::uint64_t count);
+// A free slot, from the free list or the never-used part; 0 when there is none.
+// Never collects.
+inline NodeId take_slot() {
+  if (memory.free_list != 0) {
+    NodeId id = memory.free_list;
+    memory.free_list = node_at(id)->next;
+    memory.free_count--;
+    return id;
+  }
+  if (memory.frontier < memory.capacity) return NodeId(memory.frontier++);
+  return 0;
+}
+inline void set_serial(NodeId id, std::uint64_t serial) {
+  assert(serial >> 32 == 0 || memory.serial_highs != nullptr);
+  memory.serials[id] = static_cast<std::uint32_t>(serial);
+  if (memory.serial_highs != nullptr)
+    memory.serial_highs[id] = static_cast<std::uint16_t>(serial >> 32);
+}
+// The slot made into the node (index, low, high), in no chain, with the next
+// creation serial.
+inline void init_node(NodeId id, int index, Edge32 low, Edge32 high) {
+  GBddNode* n = node_at(id);
+  n->index = index;
+  n->low = low;
+  n->high = high;
+  n->next = 0;
+  set_serial(id, ++memory.serial_counter);
+}
 // A slot of the reserved room made into the node (index, low, high), in no
-// chain. Never collects.
-NodeId make_reserved_node(std::int32_t index, Edge32 low, Edge32 high);
+// chain. Never collects. Inline: a swap of levels makes nodes by the million.
+inline NodeId make_reserved_node(std::int32_t index, Edge32 low, Edge32 high) {
+  NodeId id = take_slot();
+  assert(id != 0);
+  memory.allocation_count++;
+  init_node(id, index, low, high);
+  return id;
+}
 // Rebuilds every chain of the unique table, over as many buckets as the store's
 // size asks for, from the slots; the free list stays as it is.
 void rechain_store();

@@ -313,22 +313,6 @@ void make_serial_highs() {
       static_cast<std::uint16_t*>(map_table(memory.capacity * sizeof(std::uint16_t)));
 }
 
-void set_serial(NodeId id, std::uint64_t serial) {
-  assert(serial >> 32 == 0 || memory.serial_highs != nullptr);
-  memory.serials[id] = static_cast<std::uint32_t>(serial);
-  if (memory.serial_highs != nullptr)
-    memory.serial_highs[id] = static_cast<std::uint16_t>(serial >> 32);
-}
-
-void init_node(NodeId id, int index, Edge32 low, Edge32 high) {
-  GBddNode* n = node_at(id);
-  n->index = index;
-  n->low = low;
-  n->high = high;
-  n->next = 0;
-  set_serial(id, ++memory.serial_counter);
-}
-
 void release_arrays() {
   unmap_table(memory.nodes, memory.capacity * sizeof(GBddNode));
   unmap_table(memory.buckets, memory.bucket_count * sizeof(NodeId));
@@ -523,17 +507,6 @@ bool grow_store(std::uint64_t slots) {
 
 int collect(bool may_grow);
 
-NodeId take_slot() {
-  if (memory.free_list != 0) {
-    NodeId id = memory.free_list;
-    memory.free_list = node_at(id)->next;
-    memory.free_count--;
-    return id;
-  }
-  if (memory.frontier < memory.capacity) return NodeId(memory.frontier++);
-  return 0;
-}
-
 // A slot for a new node: from the free list, from the never-used part, after a
 // collection, or from a larger store. May collect.
 NodeId new_node() {
@@ -708,14 +681,6 @@ bool reserve_slots(std::uint64_t count) {
   std::uint64_t want = std::max(grown_capacity(memory.capacity, memory.capacity), least);
   grow_arrays_within_limit(want, least);
   return room() >= count;
-}
-
-NodeId make_reserved_node(std::int32_t index, Edge32 low, Edge32 high) {
-  NodeId id = take_slot();
-  assert(id != 0);
-  memory.allocation_count++;
-  init_node(id, index, low, high);
-  return id;
 }
 
 void rechain_store() {

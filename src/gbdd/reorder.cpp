@@ -170,7 +170,7 @@ private:
 // The edge of the node (level, high, low), made into the reserved room and
 // listed in `made` when the level's table has none; canonical as get_node makes
 // it.
-Edge Reordering::find_or_make(CountedVector<NodeId>& table, int level, Edge high, Edge low,
+inline Edge Reordering::find_or_make(CountedVector<NodeId>& table, int level, Edge high, Edge low,
                               CountedVector<NodeId>& made) {
   if (high == low) return low;
   Edge flags = canonical_children(high, low);
