@@ -267,6 +267,7 @@ inline NodeId take_slot() {
   if (memory.frontier < memory.capacity) return NodeId(memory.frontier++);
   return 0;
 }
+// Gives the slot its creation serial.
 inline void set_serial(NodeId id, std::uint64_t serial) {
   assert(serial >> 32 == 0 || memory.serial_highs != nullptr);
   memory.serials[id] = static_cast<std::uint32_t>(serial);

@@ -16,10 +16,11 @@
 //
 // While a reordering runs, each level has a unique table of its own, keyed by
 // the two children alone and chained through the nodes' `next` field, in place
-// of the store's: a swap then rebuilds only the tables of its two levels, with
-// no chain walked to take a node out, and a swap of two variables no diagram
-// joins only exchanges two tables. The store's chains are rebuilt once, when the
-// reordering ends.
+// of the store's: a swap then touches only the tables of its two levels, and in
+// them only the nodes it rewrites, makes or frees; a node of y that moves up and
+// a node of x that moves down as it is keep their places, their keys unchanged.
+// A swap of two variables no diagram joins only exchanges the two tables. The
+// store's chains are rebuilt once, when the reordering ends.
 
 #include "gbdd/gbdd.h"
 #include "gbdd/gbdd_internal.h"
@@ -164,14 +165,14 @@ private:
   CountedVector<NodeId> tops;
   // The nodes of x a swap rewrites, kept between swaps for its room.
   CountedVector<NodeId> rewritten;
-  long live = 0;                     // internal nodes
+  long live = 0; // internal nodes
 };
 
 // The edge of the node (level, high, low), made into the reserved room and
 // listed in `made` when the level's table has none; canonical as get_node makes
 // it.
 inline Edge Reordering::find_or_make(CountedVector<NodeId>& table, int level, Edge high, Edge low,
-                              CountedVector<NodeId>& made) {
+                                     CountedVector<NodeId>& made) {
   if (high == low) return low;
   Edge flags = canonical_children(high, low);
   auto lo = static_cast<Edge32>(low);
