@@ -359,4 +359,37 @@ TEST_F(Reorder, AnInterruptOrTheLimitAtAnySwapOfASiftLeavesTheFunctions) {
   }
 }
 
+// A sift that finds the store full grows it between two swaps. The store's
+// chains, left aside while the reordering keeps a table per level, must come back
+// over the grown table: building the same function again then finds its nodes.
+TEST(ReorderDeathTest, ASiftThatGrowsTheStoreLeavesItsChainsWhole) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        init_module(100);
+        constexpr int PAIRS = 8;
+        auto paired_sum = [] {
+          GBdd sum = GBdd::FALSE_();
+          for (int k = 0; k < PAIRS; k++)
+            sum = or_(sum, and_(GBdd::variable(k), GBdd::variable(PAIRS + k)));
+          return sum;
+        };
+        GBdd sum = paired_sum();
+        garbage_collect();
+        // Every free slot taken by a held leaf: the sift's collection frees nothing.
+        std::vector<GBdd> leaves;
+        auto room = [] { return memory.free_count + (memory.capacity - memory.frontier); };
+        for (std::uintptr_t v = 1000; room() > 0; v++)
+          leaves.push_back(GBdd::leaf(v));
+        long before = slot_count();
+        sift_converge();
+        if (slot_count() <= before) std::exit(2);
+        if (size(sum) != 2 * PAIRS) std::exit(3);
+        if (!check_store().empty()) std::exit(4);
+        if (!(paired_sum() == sum)) std::exit(5);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 } // namespace gbdd
