@@ -296,9 +296,13 @@ inline NodeId make_reserved_node(std::int32_t index, Edge32 low, Edge32 high) {
 // Rebuilds every chain of the unique table, over as many buckets as the store's
 // size asks for, from the slots; the free list stays as it is.
 void rechain_store();
+// The two children mixed into one word; its top bits are the best mixed.
+inline std::uint64_t children_hash(Edge32 low, Edge32 high) {
+  return ((std::uint64_t(high) << 32) | low) * 0x9E3779B97F4A7C15ull;
+}
 // The unique-table bucket of a node with these fields, over the current table.
 inline std::uint64_t node_bucket(std::int32_t index, Edge32 low, Edge32 high) {
-  std::uint64_t h = ((std::uint64_t(high) << 32) | low) * 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = children_hash(low, high);
   h ^= std::uint64_t(std::uint32_t(index)) * 0xC2B2AE3D27D4EB4Full;
   // The top half of the product is the best mixed: scaled to the bucket count it
   // picks the bucket, whatever that count is.

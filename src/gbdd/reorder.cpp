@@ -56,10 +56,9 @@ std::size_t buckets_for(std::size_t nodes) {
 }
 
 // The bucket of the children (low, high) in a table of `buckets` buckets, a power
-// of two: the top bits of the product, the best mixed.
+// of two: the top bits of their hash.
 inline std::size_t level_bucket(Edge32 low, Edge32 high, std::size_t buckets) {
-  std::uint64_t h = ((std::uint64_t(high) << 32) | low) * 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(h >> (64 - std::countr_zero(buckets)));
+  return static_cast<std::size_t>(children_hash(low, high) >> (64 - std::countr_zero(buckets)));
 }
 
 // One reordering from start to end: the per-level lists and tables and the
