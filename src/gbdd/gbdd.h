@@ -273,7 +273,9 @@ struct SiftResult {
 // every exchange of groups it made. Levels below the
 // deepest node are not visited. With `converge`, passes repeat while one leaves
 // at least a hundredth fewer nodes than the one before (and at least one node
-// fewer), within the same budget.
+// fewer), within the same budget; then each two neighbours outside groups, from
+// the top level down, move once as one block, stopping in a direction at a
+// growth of a tenth, and part again where the nodes were fewest.
 SiftResult sift(long max_swaps = 1000000, double max_growth = 1.2, bool converge = false);
 SiftResult sift_converge(long max_swaps = 1000000);
 

@@ -381,6 +381,10 @@ public:
   // Sifts the group of the variable of index v, unless this pass moved it already.
   void sift(int v);
   void new_pass() { sifted.clear(); }
+  // Sifts the variables at levels first and first + 1, when neither is in a
+  // group, as one block with at most `growth` for max_growth, and parts them
+  // again wherever they end.
+  void sift_pair(int first, double growth);
 
 private:
   // An exchange moved the block of `upper` levels at `first` below the block of
@@ -425,6 +429,7 @@ private:
   bool move_down();
   bool move_up();
   void undo_to(std::size_t events);
+  void move_to_best();
 
   Reordering& r;
   const Interaction& interacts;
@@ -437,6 +442,7 @@ private:
   int top = 0;  // the moving group's top level and size
   int size = 0;
   long limit = 0; // the fewest nodes seen in the current direction
+  bool merging = true; // the moving group takes in symmetric neighbours
 };
 
 // Whether the variables at levels x and x+1 are symmetric: every node of x has
@@ -499,7 +505,7 @@ bool GroupSifter::move_down() {
     if (r.swaps >= max_swaps) return false;
     int next = top + size;
     int next_size = group_size(next);
-    if (symmetric(next - 1)) {
+    if (merging && symmetric(next - 1)) {
       merge(next, next_size, g);
       below = interacting_nodes(g, top + size, bottom);
       continue;
@@ -531,7 +537,7 @@ bool GroupSifter::move_up() {
     if (r.swaps >= max_swaps) return false;
     int prev = group_top(top - 1);
     int prev_size = top - prev;
-    if (symmetric(top - 1)) {
+    if (merging && symmetric(top - 1)) {
       merge(prev, prev_size, g);
       top = prev;
       least = lower_bound();
@@ -573,6 +579,31 @@ void GroupSifter::sift(int v) {
   if (!sifted.insert(g).second) return;
   top = group_top(index_level[v]);
   size = group_size(top);
+  move_to_best();
+}
+
+// The pair is a group only while it moves, and takes in no neighbour: a merge
+// would outlast the pair and leave its second variable inside a run of the
+// first's group.
+void GroupSifter::sift_pair(int first, double growth) {
+  if (group_top(first) != first || group_size(first) != 1 || group_size(first + 1) != 1) return;
+  int y = index_at(first + 1);
+  int own = group[y];
+  group[y] = group[index_at(first)];
+  top = first;
+  size = 2;
+  merging = false;
+  double single_growth = max_growth;
+  max_growth = std::min(growth, max_growth);
+  move_to_best();
+  max_growth = single_growth;
+  merging = true;
+  group[y] = own;
+}
+
+// Moves the group of `size` levels at `top` down and up, and back to where the
+// nodes were fewest.
+void GroupSifter::move_to_best() {
   log.clear();
   long start = r.live_nodes();
   // The nearer end first: the way back from it is the shorter.
@@ -593,6 +624,8 @@ void GroupSifter::sift(int v) {
     }
   undo_to(best);
 }
+
+constexpr double PAIR_GROWTH = 1.1;
 
 SiftResult run_sift(long max_swaps, double max_growth, bool converge) {
   Reordering r;
@@ -619,6 +652,14 @@ SiftResult run_sift(long max_swaps, double max_growth, bool converge) {
     long gain = pass_start - r.live_nodes();
     if (!converge || gain < std::max(1L, pass_start / 100) || r.swaps >= max_swaps) break;
   }
+  // A converged sifting ends with one pass over the pairs of neighbours, from the
+  // top down: two variables that each only lose by moving alone may gain by
+  // moving together (c499 from 29 561 nodes to 26 681, c7552 from 11 471 to
+  // 10 732). Its moves stop at a growth of a tenth, which finds the same orders
+  // as a fifth on the netlists measured, in three fifths of the time.
+  if (converge)
+    for (int l = 0; l + 1 < bottom && r.swaps < max_swaps; l++)
+      sifter.sift_pair(l, PAIR_GROWTH);
   result.nodes_after = r.live_nodes();
   result.swaps = r.swaps;
   return result;

@@ -250,6 +250,31 @@ TEST_F(Reorder, SiftingKeepsSymmetricPairsTogether) {
   }
 }
 
+// x.(z ^ w), z + (w ^ y) and x in the order x y w z: sifting one variable at a
+// time stops above the fewest nodes of any order, which the converged sifting
+// reaches by moving two neighbours together.
+TEST_F(Reorder, ConvergedSiftingMovesNeighboursTogether) {
+  const std::vector<int> start = {1, 2, 0, 3};
+  std::vector<GBdd> outputs;
+  {
+    GBdd w = GBdd::variable(0), x = GBdd::variable(1), y = GBdd::variable(2), z = GBdd::variable(3);
+    outputs = {and_(x, xor_(z, w)), or_(z, xor_(w, y)), x};
+  }
+  std::vector<int> order = {0, 1, 2, 3};
+  int fewest = live_node_count();
+  do {
+    set_order(order);
+    fewest = std::min(fewest, live_node_count());
+  } while (std::next_permutation(order.begin(), order.end()));
+  set_order(start);
+  sift();
+  EXPECT_GT(live_node_count(), fewest);
+  set_order(start);
+  sift_converge();
+  EXPECT_EQ(live_node_count(), fewest);
+  EXPECT_EQ(check_store(), "");
+}
+
 TEST_F(Reorder, AutomaticReorderingRestartsOperationsThatKeepTheirResults) {
   std::mt19937_64 random(41);
   std::vector<Held> pool;
