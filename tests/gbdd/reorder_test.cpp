@@ -369,7 +369,7 @@ TEST_F(Reorder, AnInterruptOrTheLimitAtAnySwapOfASiftLeavesTheFunctions) {
       swap_hook = inject;
       bool stopped = false;
       try {
-        sift();
+        sift_converge(); // its passes and the pass over pairs
       } catch (const GBddAbort& abort) {
         stopped = true;
         EXPECT_EQ(abort.reason, reason);
