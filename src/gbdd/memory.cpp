@@ -395,12 +395,13 @@ void insert_node(NodeId id, std::uint64_t bucket) {
 // marks are cleared; returns the number reclaimed. Creates no node, so it cannot
 // collect.
 long rebuild_chains(std::uint64_t count, bool sweep, bool keep_free = false) {
-  if (memory.buckets != nullptr && count == memory.bucket_count) {
-    std::memset(memory.buckets, 0, count * sizeof(NodeId));
-  } else {
-    unmap_table(memory.buckets, memory.bucket_count * sizeof(NodeId));
-    memory.buckets = static_cast<NodeId*>(map_table(count * sizeof(NodeId)));
-  }
+  // A new count reuses the pages the array has: freed and asked for again, they
+  // would come back only after the system has found and zeroed them anew.
+  std::uint64_t kept = std::min(count, memory.bucket_count);
+  if (count != memory.bucket_count)
+    memory.buckets = static_cast<NodeId*>(remap_table(
+        memory.buckets, memory.bucket_count * sizeof(NodeId), count * sizeof(NodeId)));
+  std::memset(memory.buckets, 0, kept * sizeof(NodeId));
   memory.bucket_count = count;
   if (!keep_free) {
     memory.free_list = 0;
@@ -432,9 +433,9 @@ long rebuild_chains(std::uint64_t count, bool sweep, bool keep_free = false) {
 }
 
 // The most the package holds while the store grows to `slots` slots with
-// `buckets` buckets, step by step as grow_store takes them: each array moved in
-// turn (a copied one held twice meanwhile), the unique table dropped before its
-// replacement is made, the new computed table made before the old one goes.
+// `buckets` buckets, step by step as grow_store takes them: each array and table
+// moved in turn, the computed table before the unique table's buckets, and a
+// small one, copied, held twice meanwhile.
 std::uint64_t growth_peak(std::uint64_t slots, std::uint64_t buckets) {
   std::uint64_t now = held_bytes;
   std::uint64_t peak = now;
@@ -451,11 +452,11 @@ std::uint64_t growth_peak(std::uint64_t slots, std::uint64_t buckets) {
   move(memory.capacity * sizeof(std::uint32_t), slots * sizeof(std::uint32_t));
   if (memory.serial_highs != nullptr)
     move(memory.capacity * sizeof(std::uint16_t), slots * sizeof(std::uint16_t));
-  if (buckets != memory.bucket_count)
-    replace(memory.bucket_count * sizeof(NodeId), buckets * sizeof(NodeId), false);
   std::uint64_t cache_now = cache_bytes();
   std::uint64_t cache_new = cache_bytes_for(slots);
-  if (cache_new != cache_now) replace(cache_now, cache_new, cache_now != 0);
+  if (cache_new != cache_now) move(cache_now, cache_new);
+  if (buckets != memory.bucket_count)
+    move(memory.bucket_count * sizeof(NodeId), buckets * sizeof(NodeId));
   return peak;
 }
 
