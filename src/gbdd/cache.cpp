@@ -84,12 +84,8 @@ void cache_resize(std::uint64_t slots) {
     cache_clear();
     return;
   }
-  // The table keeps its pages and is emptied over them: freed and asked for again,
-  // they would come back only after the system has found and zeroed them anew.
-  std::uint64_t kept = std::min(size, cache_entries());
   cache_table = static_cast<CacheEntry*>(
-      remap_table(cache_table, cache_bytes(), size * sizeof(CacheEntry)));
-  std::memset(static_cast<void*>(cache_table), 0, kept * sizeof(CacheEntry));
+      cleared_table(cache_table, cache_bytes(), size * sizeof(CacheEntry)));
   cache_mask = size - 1;
   lookups_at_resize = cache_lookups;
   hits_at_resize = cache_hits;

@@ -383,6 +383,10 @@ std::uint64_t serial_of(NodeId id);
 // system refuses it.
 void* map_table(std::size_t bytes);
 void* remap_table(void* p, std::size_t old_bytes, std::size_t new_bytes);
+// The table p of old_bytes (or none) as one of new_bytes, all zero. It keeps the
+// pages it has: freed and asked for again, they would come back only after the
+// system has found and zeroed them anew.
+void* cleared_table(void* p, std::size_t old_bytes, std::size_t new_bytes);
 void unmap_table(void* p, std::size_t bytes);
 // The package's accounting of the memory it holds (memory.cpp). charge_bytes
 // counts an allocation about to be made, or ends the operation with

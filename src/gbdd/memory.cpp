@@ -225,6 +225,12 @@ void* remap_table(void* p, std::size_t old_bytes, std::size_t new_bytes) {
   return q;
 }
 
+void* cleared_table(void* p, std::size_t old_bytes, std::size_t new_bytes) {
+  if (new_bytes != old_bytes) p = remap_table(p, old_bytes, new_bytes);
+  std::memset(p, 0, std::min(old_bytes, new_bytes)); // the added pages are fresh zeroes
+  return p;
+}
+
 void unmap_table(void* p, std::size_t bytes) {
   if (p == nullptr) return;
   free_raw_block(p, bytes);
@@ -395,13 +401,8 @@ void insert_node(NodeId id, std::uint64_t bucket) {
 // marks are cleared; returns the number reclaimed. Creates no node, so it cannot
 // collect.
 long rebuild_chains(std::uint64_t count, bool sweep, bool keep_free = false) {
-  // A new count reuses the pages the array has: freed and asked for again, they
-  // would come back only after the system has found and zeroed them anew.
-  std::uint64_t kept = std::min(count, memory.bucket_count);
-  if (count != memory.bucket_count)
-    memory.buckets = static_cast<NodeId*>(remap_table(
-        memory.buckets, memory.bucket_count * sizeof(NodeId), count * sizeof(NodeId)));
-  std::memset(memory.buckets, 0, kept * sizeof(NodeId));
+  memory.buckets = static_cast<NodeId*>(
+      cleared_table(memory.buckets, memory.bucket_count * sizeof(NodeId), count * sizeof(NodeId)));
   memory.bucket_count = count;
   if (!keep_free) {
     memory.free_list = 0;
