@@ -58,13 +58,25 @@ struct GBddNode {
 };
 static_assert(sizeof(GBddNode) == 16);
 
+// A unique-table bucket: the head of a chain threaded through the nodes' `next`
+// fields, and a summary of the chain, the union of two bits of each chained
+// node's hash (summary_bits). A lookup reads the chain only when the summary has
+// both of its key's bits: most lookups that make a node then cost the bucket's
+// read alone, not also a read of each node on the chain. A chain only grows
+// between two rebuilds, which start every summary afresh, so no bit goes stale
+// in a way that could hide a node.
+struct GBddBucket {
+  NodeId head;
+  std::uint32_t summary;
+};
+
 struct GBddMemory {
   GBddNode* nodes;          // capacity slots; malloc'd and grown by realloc
   std::uint64_t capacity;   // slots in nodes
   std::uint64_t frontier;   // slots at and above it have never been used
   NodeId free_list;         // reclaimed slots below the frontier, lowest first after a collection
   std::uint64_t free_count; // slots on the free list
-  NodeId* buckets;          // unique-table chain heads; bucket_count of them
+  GBddBucket* buckets;      // the unique table; bucket_count of them
   std::uint64_t bucket_count;
   // Creation serials, the cold part of a node, 48 bits: the low 32 in `serials`;
   // the high 16 in `serial_highs`, made only once a run has numbered 2^32 nodes
@@ -300,13 +312,24 @@ void rechain_store();
 inline std::uint64_t children_hash(Edge32 low, Edge32 high) {
   return ((std::uint64_t(high) << 32) | low) * 0x9E3779B97F4A7C15ull;
 }
-// The unique-table bucket of a node with these fields, over the current table.
+// The unique-table hash of a node with these fields.
+inline std::uint64_t node_hash(std::int32_t index, Edge32 low, Edge32 high) {
+  return children_hash(low, high) ^ std::uint64_t(std::uint32_t(index)) * 0xC2B2AE3D27D4EB4Full;
+}
+// The bucket of a node hash over the current table. The top half of the hash is
+// the best mixed: scaled to the bucket count it picks the bucket, whatever that
+// count is.
+inline std::uint64_t bucket_of(std::uint64_t hash) {
+  return (hash >> 32) * memory.bucket_count >> 32;
+}
 inline std::uint64_t node_bucket(std::int32_t index, Edge32 low, Edge32 high) {
-  std::uint64_t h = children_hash(low, high);
-  h ^= std::uint64_t(std::uint32_t(index)) * 0xC2B2AE3D27D4EB4Full;
-  // The top half of the product is the best mixed: scaled to the bucket count it
-  // picks the bucket, whatever that count is.
-  return (h >> 32) * memory.bucket_count >> 32;
+  return bucket_of(node_hash(index, low, high));
+}
+// The two bits of a node hash that its bucket's summary holds, mixed again so
+// that they do not follow from the bucket.
+inline std::uint32_t summary_bits(std::uint64_t hash) {
+  std::uint64_t f = (hash ^ (hash >> 29)) * 0xBF58476D1CE4E5B9ull;
+  return (std::uint32_t(1) << (f >> 59)) | (std::uint32_t(1) << ((f >> 54) & 31));
 }
 // Returns a slot no edge reaches any more to the free list.
 void release_slot(NodeId id);

@@ -5,8 +5,9 @@
 //
 // Invariants, true whenever no store operation is running:
 // - every live internal node and every live value leaf is in exactly one bucket
-//   chain, the one its fields hash to; a free slot is in no chain and holds
-//   POISON_INDEX; slots at and above the frontier were never used;
+//   chain, the one its fields hash to, and that bucket's summary holds the two
+//   bits of its hash; a free slot is in no chain and holds POISON_INDEX; slots
+//   at and above the frontier were never used;
 // - the boolean leaf, at BOOLEAN_LEAF_SLOT, is live from init_module on whether
 //   or not anything reaches it, and is in no chain and not on the free list:
 //   get_leaf answers the two boolean values without the table, and a collection
@@ -280,10 +281,11 @@ constexpr std::uint64_t ROOMY_SLOTS = std::uint64_t(1) << 22;
 // store stops growing.
 constexpr std::uint64_t DOUBLING_SLOTS = std::uint64_t(1) << 20;
 constexpr std::uint64_t FINE_STEP_SLOTS = std::uint64_t(1) << 24;
-// Slots per unique-table bucket: a chain holds at most one node on average.
-// Half as many buckets save a sixth of a full store's bytes but lengthen every
-// lookup that misses by a node read, and cost a large store an eighth of its time.
-constexpr std::uint64_t SLOTS_PER_BUCKET = 1;
+// Slots per unique-table bucket: a chain holds up to two nodes on average, and
+// a bucket, with its summary, takes 8 bytes, 4 a slot. A lookup that finds its
+// node reads half a node more than with a bucket a slot; one that makes a node
+// reads none, where it read one on most chains without the summary.
+constexpr std::uint64_t SLOTS_PER_BUCKET = 2;
 // Under a limit, a collection that leaves less than this share of the slots
 // free, in a store that cannot grow, ends the operation: each few nodes more
 // would cost another collection of a store that is nearly all live, and the
@@ -304,7 +306,7 @@ std::uint64_t bytes_per_slot() {
 
 // Bytes of a store of `slots` slots with its unique table and computed table.
 std::uint64_t store_bytes_for(std::uint64_t slots, std::uint64_t buckets) {
-  return slots * bytes_per_slot() + buckets * sizeof(NodeId) + cache_bytes();
+  return slots * bytes_per_slot() + buckets * sizeof(GBddBucket) + cache_bytes();
 }
 
 // Whether the next serial has a high part the store has no array for yet. The
@@ -321,7 +323,7 @@ void make_serial_highs() {
 
 void release_arrays() {
   unmap_table(memory.nodes, memory.capacity * sizeof(GBddNode));
-  unmap_table(memory.buckets, memory.bucket_count * sizeof(NodeId));
+  unmap_table(memory.buckets, memory.bucket_count * sizeof(GBddBucket));
   unmap_table(memory.serials, memory.capacity * sizeof(std::uint32_t));
   unmap_table(memory.serial_highs, memory.capacity * sizeof(std::uint16_t));
   unmap_table(cache_table, cache_bytes());
@@ -390,9 +392,11 @@ std::uint64_t bucket_count_for(std::uint64_t slots) {
 
 namespace {
 
-void insert_node(NodeId id, std::uint64_t bucket) {
-  node_at(id)->next = memory.buckets[bucket];
-  memory.buckets[bucket] = id;
+void insert_node(NodeId id, std::uint64_t hash) {
+  GBddBucket& b = memory.buckets[bucket_of(hash)];
+  node_at(id)->next = b.head;
+  b.head = id;
+  b.summary |= summary_bits(hash);
 }
 
 // Rebuilds every chain over a bucket array of `count` buckets, and the free list
@@ -401,8 +405,8 @@ void insert_node(NodeId id, std::uint64_t bucket) {
 // marks are cleared; returns the number reclaimed. Creates no node, so it cannot
 // collect.
 long rebuild_chains(std::uint64_t count, bool sweep, bool keep_free = false) {
-  memory.buckets = static_cast<NodeId*>(
-      cleared_table(memory.buckets, memory.bucket_count * sizeof(NodeId), count * sizeof(NodeId)));
+  memory.buckets = static_cast<GBddBucket*>(cleared_table(
+      memory.buckets, memory.bucket_count * sizeof(GBddBucket), count * sizeof(GBddBucket)));
   memory.bucket_count = count;
   if (!keep_free) {
     memory.free_list = 0;
@@ -428,7 +432,7 @@ long rebuild_chains(std::uint64_t count, bool sweep, bool keep_free = false) {
       memory.free_count++;
       continue;
     }
-    insert_node(NodeId(id), node_bucket(n->index, n->low, n->high));
+    insert_node(NodeId(id), node_hash(n->index, n->low, n->high));
   }
   return reclaimed;
 }
@@ -457,7 +461,7 @@ std::uint64_t growth_peak(std::uint64_t slots, std::uint64_t buckets) {
   std::uint64_t cache_new = cache_bytes_for(slots);
   if (cache_new != cache_now) move(cache_now, cache_new);
   if (buckets != memory.bucket_count)
-    move(memory.bucket_count * sizeof(NodeId), buckets * sizeof(NodeId));
+    move(memory.bucket_count * sizeof(GBddBucket), buckets * sizeof(GBddBucket));
   return peak;
 }
 
@@ -560,15 +564,19 @@ namespace {
 // The slot of the node (index, low, high), made when the table has none. May
 // collect.
 inline NodeId unique_node(std::int32_t index, Edge32 low, Edge32 high) {
-  for (NodeId id = memory.buckets[node_bucket(index, low, high)]; id != 0;) {
-    const GBddNode* n = node_at(id);
-    if (n->index == index && n->low == low && n->high == high) return id;
-    id = n->next;
+  std::uint64_t hash = node_hash(index, low, high);
+  const GBddBucket& b = memory.buckets[bucket_of(hash)];
+  std::uint32_t bits = summary_bits(hash);
+  if ((b.summary & bits) == bits) {
+    for (NodeId id = b.head; id != 0;) {
+      const GBddNode* n = node_at(id);
+      if (n->index == index && n->low == low && n->high == high) return id;
+      id = n->next;
+    }
   }
   NodeId id = new_node();
   init_node(id, index, low, high);
-  insert_node(id,
-              node_bucket(index, low, high)); // re-hashed: a collection may have grown the table
+  insert_node(id, hash); // its bucket found anew: a collection may have grown the table
   return id;
 }
 
@@ -688,7 +696,6 @@ bool reserve_slots(std::uint64_t count) {
 void rechain_store() {
   rebuild_chains(bucket_count_for(memory.capacity), false, true);
 }
-
 
 void release_slot(NodeId id) {
   drop_marks_of(id);
@@ -868,7 +875,7 @@ GBddStats store_stats() {
   memory.peak_live = std::max(memory.peak_live, s.live_nodes);
   s.peak_live_nodes = memory.peak_live;
   s.node_slots = slot_count();
-  s.bytes_per_node = static_cast<int>(bytes_per_slot() + sizeof(NodeId));
+  s.bytes_per_node = static_cast<int>(bytes_per_slot() + sizeof(GBddBucket) / SLOTS_PER_BUCKET);
   s.unique_buckets = static_cast<long>(memory.bucket_count);
   s.cache_entries = static_cast<long>(cache_entries());
   s.cache_lookups = static_cast<long>(cache_lookups);
@@ -894,7 +901,7 @@ bool reset_store() {
   memory.frontier = FIRST_SLOT + 1;
   memory.free_list = 0;
   memory.free_count = 0;
-  std::memset(memory.buckets, 0, memory.bucket_count * sizeof(NodeId));
+  std::memset(memory.buckets, 0, memory.bucket_count * sizeof(GBddBucket));
   cache_clear();
   drop_marks_of_dead_nodes(); // no node is marked: every mark goes
   memory.allocation_count = 0;

@@ -137,7 +137,7 @@ std::string check_store() {
   std::unordered_set<NodeId> in_chains;
   std::set<std::tuple<int, Edge32, Edge32>> keys;
   for (std::uint64_t b = 0; b < memory.bucket_count; b++) {
-    for (NodeId id = memory.buckets[b]; id != 0; id = node_at(id)->next) {
+    for (NodeId id = memory.buckets[b].head; id != 0; id = node_at(id)->next) {
       const GBddNode* n = node_at(id);
       if ((n->next & (MARK_BIT | MARK2_BIT)) != 0) fault("mark left on a node", id);
       if (n->index == POISON_INDEX) {
@@ -148,7 +148,11 @@ std::string check_store() {
         fault("node in two chains", id);
         break;
       }
-      if (node_bucket(n->index, n->low, n->high) != b) fault("node in the wrong chain", id);
+      std::uint64_t hash = node_hash(n->index, n->low, n->high);
+      if (bucket_of(hash) != b) fault("node in the wrong chain", id);
+      std::uint32_t bits = summary_bits(hash);
+      if ((memory.buckets[b].summary & bits) != bits)
+        fault("node missing from its bucket's summary", id);
       if (!keys.insert({n->index, n->low, n->high}).second) fault("two nodes alike", id);
       if (n->index == LEAF_INDEX) continue;
       if (n->low == n->high) fault("node with equal children", id);

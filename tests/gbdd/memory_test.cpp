@@ -16,7 +16,7 @@ namespace {
 long chained_nodes() {
   long n = 0;
   for (std::uint64_t b = 0; b < memory.bucket_count; b++)
-    for (NodeId id = memory.buckets[b]; id != 0; id = node_at(id)->next)
+    for (NodeId id = memory.buckets[b].head; id != 0; id = node_at(id)->next)
       n++;
   return n;
 }
@@ -266,6 +266,15 @@ TEST(MemorySizing, GrowsWithoutCollectionOnlyWhileNothingCanHaveDied) {
     EXPECT_EQ(grows_without_collection(c.capacity, c.used, c.grew, c.released), c.expected)
         << "capacity " << c.capacity << ", used " << c.used << ", grew " << c.grew << ", released "
         << c.released;
+}
+
+// A bucket, with its summary, for every two slots, and never fewer than 64.
+TEST(MemorySizing, UniqueTableHasABucketForEveryTwoSlots) {
+  struct Case {
+    std::uint64_t slots, buckets;
+  } cases[] = {{1, 64}, {129, 64}, {130, 65}, {std::uint64_t(1) << 24, std::uint64_t(1) << 23}};
+  for (const Case& c : cases)
+    EXPECT_EQ(bucket_count_for(c.slots), c.buckets) << c.slots << " slots";
 }
 
 // An operation that fills the store with its own results, held only on the root
