@@ -6,6 +6,9 @@ checked apart. The terminal does not echo, and so neither does the line
 editor: what is read from it is exactly what the program wrote to standard
 error, with each newline turned into carriage return and newline by the
 terminal. Each session gets its own empty history file unless one is given.
+
+Waits allow a minute: under the sanitizers, on a machine busy with other
+tests, a listing of ten thousand lines has taken over twenty seconds.
 """
 import os
 import sys
@@ -14,6 +17,8 @@ import termios
 import time
 
 import pexpect
+
+WAIT_SECONDS = 60
 
 
 class Session:
@@ -28,7 +33,7 @@ class Session:
                    BOOLCALC_HISTORY=history or self.history_path)
         env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
         self.child = pexpect.spawn("/bin/sh", ["-c", 'exec "$0" "$@" > "$OUT"', program, *args],
-                                   env=env, echo=False, timeout=20, cwd=cwd)
+                                   env=env, echo=False, timeout=WAIT_SECONDS, cwd=cwd)
 
     def expect(self, text):
         """Waits for text on the terminal; returns what came before it."""
@@ -49,12 +54,12 @@ class Session:
         with open(self.out_path, "rb") as f:
             return f.read()
 
-    def wait_output(self, text, since=0, timeout=20):
+    def wait_output(self, text, since=0, timeout=None):
         """Waits until standard output, from offset since, holds text; returns
         the whole output."""
         if isinstance(text, str):
             text = text.encode()
-        deadline = time.time() + timeout
+        deadline = time.time() + (timeout or WAIT_SECONDS)
         while time.time() < deadline:
             data = self.output()
             if text in data[since:]:
