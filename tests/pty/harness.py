@@ -54,12 +54,12 @@ class Session:
         with open(self.out_path, "rb") as f:
             return f.read()
 
-    def wait_output(self, text, since=0, timeout=None):
+    def wait_output(self, text, since=0, timeout=WAIT_SECONDS):
         """Waits until standard output, from offset since, holds text; returns
         the whole output."""
         if isinstance(text, str):
             text = text.encode()
-        deadline = time.time() + (timeout or WAIT_SECONDS)
+        deadline = time.time() + timeout
         while time.time() < deadline:
             data = self.output()
             if text in data[since:]:
