@@ -78,6 +78,8 @@ REORDER_CIRCUITS = ["c499.bench", "c880.bench", "c2670.bench", "c3540.bench", "c
                     "c7552.bench", "adder.blif"]
 REORDER_SIDES = ("boolcalc", "buddy", "cudd")
 REORDER_TITLES = ("boolcalc", "BuDDy", "CUDD")
+# The same netlist read by `:circuit` itself, beside the command file of the row.
+CIRCUIT_SIDE = "circuit"
 # Random input assignments under which the calculator's outputs and BuDDy's must agree.
 CHECK_ASSIGNMENTS = 300
 CHECK_SEED = 1
@@ -252,6 +254,17 @@ class Runner:
         extra["reorderings"] (automatic ones), extra["peak_live"] when reported."""
         def parse(out, cpu, _err):
             return [], cpu, parse_reorder_output(out)
+
+        return self.measure([self.boolcalc, command_file], parse)
+
+    def run_boolcalc_circuit(self, command_file):
+        """A command file that reads a netlist with `:circuit` under automatic
+        reordering and ends in `:reorder;` and `:stats;`: the figures of
+        run_boolcalc_reorder."""
+        def parse(out, cpu, _err):
+            kept = [line for line in out.splitlines()
+                    if not line.startswith(('read "', 'renamed "'))]
+            return [], cpu, parse_reorder_output("\n".join(kept) + "\n")
 
         return self.measure([self.boolcalc, command_file], parse)
 
@@ -452,7 +465,12 @@ def run_reorder_row(runner, circuits, name, work):
         f.write(text + check_commands(names, len(gl.inputs), values))
     with open(assignments, "w") as f:
         f.write("".join(v + "\n" for v in values))
+    circuit_file = stem + "_circuit.cmd"
+    with open(circuit_file, "w") as f:
+        f.write('noecho\n:reorder auto;\n:circuit "%s";\n:reorder;\n%s'
+                % (os.path.abspath(path), STATS))
     jobs = [("boolcalc", lambda: runner.run_boolcalc_reorder(measured)),
+            (CIRCUIT_SIDE, lambda: runner.run_boolcalc_circuit(circuit_file)),
             ("buddy", lambda: runner.run_buddy_reorder(gates, assignments))]
     if runner.cudd:
         calc_file = stem + ".calc"
@@ -611,6 +629,8 @@ def reorder_line(row, timeout):
     cells.append(cell_ratio(calc, cudd))
     both = calc and cudd and calc.status == cudd.status == "ok" and cudd.extra["nodes"] > 0
     cells.append(f"{calc.extra['nodes'] / cudd.extra['nodes']:.2f}" if both else "")
+    circuit = row["sides"].get(CIRCUIT_SIDE)
+    cells += [cell_time_s(circuit, timeout), cell_extra(circuit, "nodes")]
     return "| " + " | ".join(cells) + " |"
 
 
@@ -618,13 +638,14 @@ REORDER_HEADER = (
     "| netlist | outputs | boolcalc s | BuDDy s | CUDD s | boolcalc MiB | BuDDy MiB "
     "| CUDD MiB | boolcalc nodes | BuDDy nodes | CUDD nodes | boolcalc reorderings "
     "| BuDDy reorderings | CUDD reorderings | boolcalc / CUDD time "
-    "| boolcalc / CUDD nodes |\n"
-    "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    "| boolcalc / CUDD nodes | `:circuit` s | `:circuit` nodes |\n"
+    "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
 
 REORDER_NOTES = """\
 - Each netlist in its declared input order, built with automatic sifting from the start
   and sifted once more at the end: boolcalc with `:reorder auto;` first and `:reorder;`
-  last, BuDDy with `bdd_autoreorder(BDD_REORDER_SIFT)` and a final
+  last (the `:circuit` columns: the same, with the netlist read by `:circuit` instead of
+  the command file), BuDDy with `bdd_autoreorder(BDD_REORDER_SIFT)` and a final
   `bdd_reorder(BDD_REORDER_SIFT)` (each variable a block of its own, `bdd_varblockall`;
   a node table of 2^20 nodes at start, as the peer runner's), CUDD as
   `cudd_calc --reorder sift` runs the file `calcgen.py circuit` writes (its columns

@@ -210,8 +210,8 @@ def damaged_files(program, tmp):
     big = "noecho\n" + "".join("x%d;\n" % k for k in range(24)) + "q := " + " xor ".join(
         "(x%d and x%d)" % (k, 23 - k) for k in range(12)) + ";\n"  # 8190 nodes
     run(program, big + ':save "big.bcs";\n', tmp)
-    out = run(program, ':load "big.bcs";\nlist;\n', tmp, ["--max-memory", "64K"])
-    check(out[0] == "memory limit reached (64K)" and out[1:] == [
+    out = run(program, ':load "big.bcs";\nlist;\n', tmp, ["--max-memory", "200K"])
+    check(out[0] == "memory limit reached (200K)" and out[1:] == [
         "arguments are:", "variables are:", "functions are:"], "memory limit: %r" % out)
     print("%d damaged files and 5 clashes leave the session as it was" % len(cases))
 
@@ -239,6 +239,7 @@ def blif_round_trips(program, tmp):
         outputs = " ".join(v.strip() for v in variables)
         out = run(program, 'noecho\n:circuit "%s";\n:blif "out.blif" %s;\n' % (netlist, outputs),
                   tmp)
+        out = [line for line in out if not line.startswith('renamed "')]
         check(re.fullmatch(r'wrote "out.blif": \d+ inputs?, %d outputs?, \d+ nodes?'
                            % len(variables), out[1]), "%s: %r" % (name, out))
         back = run(program, ':circuit "out.blif";\n:load "orig.bcs";\n', tmp)

@@ -56,19 +56,32 @@ std::vector<GBdd> build_netlist(const Netlist& netlist, const std::vector<GBdd>&
   std::vector<GBdd> value(nets);
   std::vector<int> readers(nets, 0);
   std::vector<bool> kept(nets, false);
-  for (const NetlistGate& g : netlist.gates)
-    for (int n : g.inputs)
-      readers[n]++;
+  // Only the gates some output depends on are built: the gates come in order,
+  // so one pass from the last gate back finds them.
+  std::vector<bool> needed(nets, false);
   for (const NetlistPort& p : netlist.outputs)
-    kept[p.net] = true;
+    kept[p.net] = needed[p.net] = true;
+  for (auto g = netlist.gates.rbegin(); g != netlist.gates.rend(); ++g)
+    if (needed[g->output])
+      for (int n : g->inputs)
+        needed[n] = true;
+  for (const NetlistGate& g : netlist.gates)
+    if (needed[g.output])
+      for (int n : g.inputs)
+        readers[n]++;
   for (std::size_t k = 0; k < netlist.inputs.size(); k++)
     value[netlist.inputs[k].net] = inputs[k];
   for (const NetlistGate& g : netlist.gates) {
+    if (!needed[g.output]) continue;
     value[g.output] = gate_function(g, value);
+    // The step comes before the nets this gate read last are let go, as a
+    // command file's `del` follows the assignment that read them last: a
+    // reordering the step starts then meets the store as it does there, and
+    // the build reaches the same orders and sizes as the command file does.
+    if (between) between();
     for (int n : g.inputs)
       if (--readers[n] == 0 && !kept[n]) value[n] = GBdd();
     if (readers[g.output] == 0 && !kept[g.output]) value[g.output] = GBdd(); // read by none
-    if (between) between();
   }
   std::vector<GBdd> outputs;
   outputs.reserve(netlist.outputs.size());

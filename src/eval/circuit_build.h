@@ -9,8 +9,9 @@
 #include <vector>
 
 // The function of each output of the checked netlist, in the order of its
-// outputs, given the function of each input in the order of its inputs. An
-// internal net is released as soon as its last reader is built. May collect.
+// outputs, given the function of each input in the order of its inputs. Only
+// the gates some output depends on are built, and an internal net is released
+// as soon as its last reader is built. May collect.
 // `between`, when given, runs after each gate, between two package operations.
 std::vector<gbdd::GBdd> build_netlist(const Netlist& netlist,
                                       const std::vector<gbdd::GBdd>& inputs,

@@ -77,7 +77,14 @@ private:
     return false;
   }
 
-  // Kahn's order over the gates; what it cannot place lies on or behind a cycle.
+  // Kahn's order over the gates finds the cycles: what it cannot place lies on
+  // or behind one. The gates are then placed depth first, each after the
+  // gates that drive its inputs, in the order the file gives: a netlist already
+  // in order keeps it, and a gate comes soon after its inputs are made, so that
+  // few nets wait built for their readers at any time. Kahn's own order, level
+  // by level, keeps whole levels of nets alive at once: on c7552 under
+  // automatic reordering that built five times larger diagrams, in five times
+  // the time.
   bool sort_gates(FormatError& error) {
     std::vector<NetlistGate>& gates = netlist.gates;
     std::vector<int> waiting(gates.size(), 0);
@@ -101,10 +108,40 @@ private:
     }
     std::vector<NetlistGate> sorted;
     sorted.reserve(gates.size());
-    for (int k : order)
+    for (int k : depth_first_order())
       sorted.push_back(std::move(gates[k]));
     gates = std::move(sorted);
     return true;
+  }
+
+  // The gates, each after the gates that drive its inputs, in file order
+  // otherwise. Only for gates without a cycle.
+  std::vector<int> depth_first_order() {
+    const std::vector<NetlistGate>& gates = netlist.gates;
+    std::vector<int> order;
+    order.reserve(gates.size());
+    std::vector<bool> placed(gates.size(), false);
+    std::vector<std::pair<int, std::size_t>> stack; // gate, next input to look at
+    for (std::size_t start = 0; start < gates.size(); start++) {
+      if (placed[start]) continue;
+      stack.push_back({(int)start, 0});
+      while (!stack.empty()) {
+        auto& [k, next] = stack.back();
+        const std::vector<int>& inputs = gates[k].inputs;
+        while (next < inputs.size() && (driver[inputs[next]] < 0 || placed[driver[inputs[next]]]))
+          next++;
+        if (next < inputs.size()) {
+          stack.push_back({driver[inputs[next]], 0});
+          continue;
+        }
+        if (!placed[k]) {
+          placed[k] = true;
+          order.push_back(k);
+        }
+        stack.pop_back();
+      }
+    }
+    return order;
   }
 
   // Every unplaced gate has an unplaced driver; following them from any one

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,9 @@ GBdd high_cofactor(const GBdd& f, int i);
 GBdd ite_var(int i, const GBdd& g, const GBdd& h);
 
 // ---- quantification (May collect) -----------------------------------------------
+// The set `vars` names is read in index order, whatever the variable order: the
+// variable of its support with the smallest index, then the positive cofactor of
+// the set on it, until a constant. A conjunction of variables names its support.
 GBdd forall(const GBdd& vars, const GBdd& f);
 GBdd exist(const GBdd& vars, const GBdd& f);
 GBdd forall(int i, const GBdd& f);
@@ -235,6 +239,15 @@ int index_of_level(int level);
 // Levels the order holds: at least one more than the largest variable index used
 // so far. Indices from 2^24 on keep their level and are never reordered.
 int level_count();
+// Gives up the variables of index `first` and above: each goes back to the
+// level of its own number, below every variable under `first`, which keep their
+// order among themselves, so that a program that numbers its variables from 0
+// and drops the newest after a failed step makes them again at the bottom of
+// the order, as on first use, and finds no gap in the levels of those it kept.
+// No live diagram may test a variable it gives up. Makes no node and cannot
+// fail; when a level moves it collects (where the limit leaves room to) and
+// rebuilds the unique table's chains.
+void forget_variables_from(int first);
 // Total of the swaps done by reordering since the store was made.
 long swap_count();
 
@@ -276,8 +289,13 @@ struct SiftResult {
 // fewer), within the same budget; then each two neighbours outside groups, from
 // the top level down, move once as one block, stopping in a direction at a
 // growth of a tenth, and part again where the nodes were fewest.
-SiftResult sift(long max_swaps = 1000000, double max_growth = 1.2, bool converge = false);
-SiftResult sift_converge(long max_swaps = 1000000);
+// `progress`, when given, is called before every swap with the swaps done and
+// the live nodes, for a program that shows how a long sifting goes; it must not
+// call the package.
+using SiftProgress = std::function<void(long swaps, long live_nodes)>;
+SiftResult sift(long max_swaps = 1000000, double max_growth = 1.2, bool converge = false,
+                const SiftProgress& progress = nullptr);
+SiftResult sift_converge(long max_swaps = 1000000, const SiftProgress& progress = nullptr);
 
 // Automatic reordering, off until switched on: once `first_threshold` nodes were
 // made since it was switched on, the operation under way stops, the store sifts,

@@ -514,6 +514,13 @@ extern CacheEntry* cache_table;
 extern std::uint64_t cache_mask; // size - 1; the size is a power of two
 extern std::uint64_t cache_lookups;
 extern std::uint64_t cache_hits;
+// The lookup at which the operation under way ends with GBddAbort::MEMORY_LIMIT,
+// or UINT64_MAX. A store that its limit keeps from growing also keeps its
+// computed table small, and an operation whose subproblems then no longer fit
+// in the table looks the same ones up again and again, making hardly a node:
+// on some netlists for ever. Each collection sets it (see collect).
+extern std::uint64_t lookup_budget;
+[[noreturn]] void lookups_exhausted();
 
 inline CacheEntry& cache_entry(Edge a, Edge b, Edge c) {
   std::uint64_t h =
@@ -530,7 +537,10 @@ inline CacheEntry& cache_entry(Edge a, Edge b, Edge c) {
 inline Edge cache_get(Edge a, Edge b, Edge c) {
   cache_lookups++;
   const CacheEntry& e = cache_entry(a, b, c);
-  if (e.a != a || e.b != b || e.c != c) return 0;
+  if (e.a != a || e.b != b || e.c != c) {
+    if (cache_lookups >= lookup_budget) lookups_exhausted();
+    return 0;
+  }
   cache_hits++;
   return e.result;
 }

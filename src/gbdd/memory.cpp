@@ -58,8 +58,13 @@ CountedVector<int> level_index_map;
 void extend_order(int count) {
   if (count > MAX_ORDER_SIZE) count = MAX_ORDER_SIZE;
   if (count <= order_size) return;
+  // Each map's pointer follows its storage at once: a reserve that moves the
+  // first map and then fails on the second by the limit must not leave the
+  // pointer of the first on freed memory.
   index_level_map.reserve(count);
+  index_level = index_level_map.data();
   level_index_map.reserve(count);
+  level_index = level_index_map.data();
   for (int k = order_size; k < count; k++) {
     index_level_map.push_back(k);
     level_index_map.push_back(k);
@@ -291,6 +296,11 @@ constexpr std::uint64_t SLOTS_PER_BUCKET = 2;
 // would cost another collection of a store that is nearly all live, and the
 // operation would crawl on instead of ending.
 constexpr double MIN_PROGRESS_SHARE = 0.125;
+// What an operation may look up, after a collection that could not grow a
+// store at its limit, before it ends as that limit's: a few seconds of work at
+// any size, and never less than a few lookups for each slot.
+constexpr std::uint64_t LOOKUPS_AT_LIMIT = std::uint64_t(1) << 24;
+constexpr std::uint64_t LOOKUPS_PER_SLOT_AT_LIMIT = 8;
 
 std::uintptr_t default_true_value() {
   return reinterpret_cast<std::uintptr_t>(TRUE_BDD_TEXT);
@@ -554,6 +564,13 @@ NodeId new_node() {
 
 } // namespace
 
+std::uint64_t lookup_budget = UINT64_MAX;
+
+void lookups_exhausted() {
+  lookup_budget = UINT64_MAX; // the next operation starts afresh
+  throw GBddAbort{GBddAbort::MEMORY_LIMIT};
+}
+
 void memory_exhausted() {
   internal_error("%s %ld", "garbage collect has failed, memory size was ", slot_count());
   std::exit(1);
@@ -697,6 +714,51 @@ void rechain_store() {
   rebuild_chains(bucket_count_for(memory.capacity), false, true);
 }
 
+void forget_variables_from(int first) {
+  if (first < 0) first = 0;
+  if (first >= order_size) {
+    index_high_water = std::min(index_high_water, first - 1);
+    return;
+  }
+  // The new level of each level: a variable under `first` keeps its place among
+  // the others under `first`; a forgotten one takes the level of its number.
+  std::vector<int> moved(order_size);
+  int next = 0;
+  for (int l = 0; l < order_size; l++) {
+    int i = level_index[l];
+    moved[l] = i < first ? next++ : i;
+  }
+  bool changed = false;
+  for (int l = 0; l < order_size; l++)
+    changed = changed || moved[l] != l;
+  if (changed) {
+    // The dead nodes of the given-up variables go first, when a collection
+    // finds the room to mark. Those that stay move with the rest, and are
+    // harmless: a lookup finds a node only with the fields its maker asked for,
+    // and a maker asks only for nodes in order.
+    try {
+      garbage_collect();
+    } catch (const GBddAbort&) {
+    }
+    for (std::uint64_t id = FIRST_SLOT + 1; id < memory.frontier; id++) {
+      GBddNode* n = node_at(NodeId(id));
+      if (n->index >= 0 && n->index < order_size) n->index = moved[n->index];
+    }
+    rebuild_chains(memory.bucket_count, false, true); // the hashes hold the levels
+    cache_clear();                                    // so do some entries' keys
+  }
+  for (int l = 0; l < order_size; l++) {
+    int i = level_index[l];
+    if (i < first) index_level[i] = moved[l];
+  }
+  for (int i = 0; i < first; i++)
+    level_index[index_level[i]] = i;
+  index_level_map.resize(first);
+  level_index_map.resize(first);
+  order_size = first;
+  index_high_water = std::min(index_high_water, first - 1);
+}
+
 void release_slot(NodeId id) {
   drop_marks_of(id);
   GBddNode* n = node_at(id);
@@ -761,6 +823,15 @@ int collect(bool may_grow) {
   if (may_grow && want > memory.capacity)
     memory.collection_grew =
         grow_arrays_within_limit(want, memory.capacity + memory.capacity / 16 + 1);
+  // A store that the limit kept from growing as far as it wanted is at that
+  // limit, and so is its computed table, which grows only with it: from here
+  // the lookups are counted (see lookup_budget), until a collection finds room
+  // again. An operation that makes nodes collects long before its budget is
+  // spent, since it makes a node for every few lookups.
+  bool held_back = may_grow && want > memory.capacity;
+  lookup_budget =
+      held_back ? cache_lookups + std::max(LOOKUPS_AT_LIMIT, LOOKUPS_PER_SLOT_AT_LIMIT * memory.capacity)
+                : UINT64_MAX;
 
   // One pass in slot order: the dead are poisoned, the marks cleared, and the
   // chains and the free list rebuilt from scratch.

@@ -11,6 +11,10 @@
 #include "gbdd/gbdd.h"
 #include "gbdd/gbdd_internal.h"
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 namespace gbdd {
 
 namespace {
@@ -66,6 +70,35 @@ Edge rec_forall_x2max(int i, Edge f) {
   return r;
 }
 
+// The variables a set names, as the chain of high cofactors that rec_forall
+// walks. A set is read in index order: the variable of its support with the
+// smallest index, then the set's positive cofactor on it, until a constant. So
+// the set is a property of the function, whatever the order: a conjunction of
+// variables names its support, and `a + b` names a alone (a = 1 makes it
+// true), also once b has moved above a. While the order keeps the support's
+// variables in index order, this is the diagram's own high chain, returned as
+// it is. May collect.
+GBdd set_chain(const GBdd& vars) {
+  if (!vars.is_boolean()) return vars;
+  std::vector<int> indices; // of the support, from the top level down
+  for (Edge e = support(vars).edge; !is_leaf_edge(e); e = low_of(e))
+    indices.push_back(index_at(top_index(e)));
+  if (std::is_sorted(indices.begin(), indices.end())) return vars;
+  std::vector<int> named;
+  GBdd rest = vars;
+  while (!rest.is_leaf()) {
+    int first = INT_MAX;
+    for (Edge e = support(rest).edge; !is_leaf_edge(e); e = low_of(e))
+      first = std::min(first, index_at(top_index(e)));
+    named.push_back(first);
+    rest = high_cofactor(rest, first);
+  }
+  GBdd cube = GBdd::TRUE_();
+  for (int i : named)
+    cube = and_(cube, GBdd::variable(i));
+  return cube;
+}
+
 } // namespace
 
 // A null set quantifies nothing.
@@ -75,7 +108,8 @@ GBdd forall(const GBdd& vars, const GBdd& f) {
     return GBdd::NULL_();
   }
   if (vars.edge == 0) return f;
-  return reorderable([&] { return GBdd(rec_forall(vars.edge, f.edge)); });
+  GBdd chain = set_chain(vars);
+  return reorderable([&] { return GBdd(rec_forall(chain.edge, f.edge)); });
 }
 
 GBdd exist(const GBdd& vars, const GBdd& f) {
@@ -84,7 +118,8 @@ GBdd exist(const GBdd& vars, const GBdd& f) {
     return GBdd::NULL_();
   }
   if (vars.edge == 0) return f;
-  return reorderable([&] { return GBdd(negate(rec_forall(vars.edge, negate(f.edge)))); });
+  GBdd chain = set_chain(vars);
+  return reorderable([&] { return GBdd(negate(rec_forall(chain.edge, negate(f.edge)))); });
 }
 
 GBdd forall(int i, const GBdd& f) {

@@ -124,6 +124,7 @@ public:
   // The nodes no node points to, when the reordering started.
   const CountedVector<NodeId>& roots() const { return tops; }
   long swaps = 0;
+  const SiftProgress* progress = nullptr; // told of every swap, when set
 
 private:
   static void insert(CountedVector<NodeId>& table, NodeId id) {
@@ -199,6 +200,7 @@ inline Edge Reordering::find_or_make(CountedVector<NodeId>& table, int level, Ed
 // made or found at l+1. The nodes of y that no edge reaches any more go.
 void Reordering::swap(int l, bool independent) {
   if (swap_hook != nullptr) swap_hook();
+  if (progress != nullptr && *progress) (*progress)(swaps, live);
   if (interrupt_requested()) throw GBddAbort{GBddAbort::INTERRUPT};
   CountedVector<NodeId>& xs = levels[l];
   CountedVector<NodeId>& ys = levels[l + 1];
@@ -627,9 +629,19 @@ void GroupSifter::move_to_best() {
 
 constexpr double PAIR_GROWTH = 1.1;
 
-SiftResult run_sift(long max_swaps, double max_growth, bool converge) {
+// Moves the variables of `order`, indices, to the top levels in that order.
+void move_to_order(Reordering& r, const std::vector<int>& order) {
+  for (int p = 0; p < static_cast<int>(order.size()); p++)
+    for (int cur = index_level[order[p]]; cur > p; cur--)
+      r.swap(cur - 1);
+}
+
+SiftResult run_sift(long max_swaps, double max_growth, bool converge,
+                    const SiftProgress& progress) {
   Reordering r;
+  r.progress = &progress;
   SiftResult result{r.live_nodes(), r.live_nodes(), 0};
+  std::vector<int> start_order(level_index, level_index + order_size);
   Interaction interacts(r.roots());
   int bottom = 0; // one past the deepest level with nodes
   for (int l = 0; l < order_size; l++)
@@ -660,6 +672,10 @@ SiftResult run_sift(long max_swaps, double max_growth, bool converge) {
   if (converge)
     for (int l = 0; l + 1 < bottom && r.swaps < max_swaps; l++)
       sifter.sift_pair(l, PAIR_GROWTH);
+  // Every move ends where its nodes were fewest, its start included, so the
+  // sifting cannot end larger than it began; should it ever, the start order
+  // comes back, so that no reordering leaves the diagrams larger.
+  if (r.live_nodes() > result.nodes_before) move_to_order(r, start_order);
   result.nodes_after = r.live_nodes();
   result.swaps = r.swaps;
   return result;
@@ -724,18 +740,16 @@ bool set_order(const std::vector<int>& order) {
   for (int i : order)
     note_index(i);
   Reordering r;
-  for (int p = 0; p < static_cast<int>(order.size()); p++)
-    for (int cur = index_level[order[p]]; cur > p; cur--)
-      r.swap(cur - 1);
+  move_to_order(r, order);
   return true;
 }
 
-SiftResult sift(long max_swaps, double max_growth, bool converge) {
-  return run_sift(max_swaps, max_growth, converge);
+SiftResult sift(long max_swaps, double max_growth, bool converge, const SiftProgress& progress) {
+  return run_sift(max_swaps, max_growth, converge, progress);
 }
 
-SiftResult sift_converge(long max_swaps) {
-  return run_sift(max_swaps, 1.2, true);
+SiftResult sift_converge(long max_swaps, const SiftProgress& progress) {
+  return run_sift(max_swaps, 1.2, true, progress);
 }
 
 } // namespace gbdd

@@ -4,6 +4,7 @@
 #include "eval/sat_count.h"
 #include "interp/commands.h"
 #include "interp/interpreter.h"
+#include "interp/progress_line.h"
 #include "interp/statements.h"
 #include "names/messages.h"
 #include "output/cover.h"
@@ -100,7 +101,10 @@ void allsat_command(Interpreter& in, ExpPtr tree, int count_symbol, bool negated
     const std::vector<const char*>& names = in.idents.arg_names();
     auto count = [&](long most) { return write_cubes(nullptr, r, names, std::min(most, limit)); };
     if (!may_print_terms(in, count)) return;
-    write_cubes(stdout, r, names, limit);
+    long written = write_cubes(stdout, r, names, limit);
+    // One cube past the count tells whether the list was cut short.
+    if (written == limit && limit != LONG_MAX && write_cubes(nullptr, r, names, limit + 1) > limit)
+      printf("(more solutions exist)\n");
   });
 }
 
@@ -220,8 +224,12 @@ int session_nodes(Interpreter& in) {
 // a few percent at two to ten times the time. A :reorder asked for by name
 // repeats its passes while they gain: it runs once, where the user wants the
 // smallest diagrams.
-void sift_store() {
-  gbdd::sift();
+void sift_store(const gbdd::SiftProgress& progress) {
+  gbdd::sift(1000000, 1.2, false, progress);
+}
+
+std::string sifting_progress(long swaps, long live_nodes) {
+  return std::to_string(swaps) + " swaps, " + std::to_string(live_nodes) + " live nodes";
 }
 
 } // namespace
@@ -239,18 +247,32 @@ void reorder_command(Interpreter& in, int word_symbol) {
   }
   guarded(in, [&] {
     int before = session_nodes(in);
-    timed_reordering(in, [] { gbdd::sift_converge(); });
+    std::vector<int> start;
+    for (int level = 0; level < gbdd::level_count(); level++)
+      start.push_back(gbdd::index_of_level(level));
+    ProgressLine progress(in.interactive);
+    timed_reordering(in, [&] {
+      gbdd::sift_converge(1000000, [&](long swaps, long live) {
+        progress.update([&] { return ":reorder: " + sifting_progress(swaps, live); });
+      });
+      // The sifting counts every node the store holds, the arguments' own
+      // among them; the session's diagrams alone may still have grown by one
+      // or two. Then the order they had stays.
+      if (session_nodes(in) > before) gbdd::set_order(start);
+    });
+    progress.wipe();
     printf("reorder: %d nodes -> %d nodes\n", before, session_nodes(in));
   });
 }
 
-void reorder_if_due(Interpreter& in) {
+void reorder_if_due(Interpreter& in, const gbdd::SiftProgress& progress) {
   if (!in.auto_reorder) return;
   try {
     if (gbdd::nodes_in_use() < in.reorder_threshold) return;
     gbdd::garbage_collect();
     if (gbdd::nodes_in_use() < in.reorder_threshold) return;
-    timed_reordering(in, sift_store);
+    timed_reordering(in, [&] { sift_store(progress); });
+
     in.reorder_threshold = std::max(in.reorder_threshold, 2L * gbdd::live_node_count());
   } catch (const GBddAbort& abort) {
     if (abort.reason != GBddAbort::MEMORY_LIMIT) throw;

@@ -4,8 +4,10 @@
 // netlists and CNF files. Each prints on standard output, echo or not.
 
 #include "eval/exp_node.h"
+#include "gbdd/gbdd.h"
 
 #include <functional>
+#include <string>
 
 class Interpreter;
 
@@ -28,7 +30,8 @@ void timed_reordering(Interpreter& in, const std::function<void()>& work);
 // Sifts when automatic reordering is on and the reachable nodes passed the
 // threshold. The memory limit ends the sifting only, keeping the order reached;
 // an interrupt ends the command. Call it only between two package operations.
-void reorder_if_due(Interpreter& in);
+// `progress`, when given, is told of every swap of the sifting.
+void reorder_if_due(Interpreter& in, const gbdd::SiftProgress& progress = nullptr);
 void stats_command(Interpreter& in);
 void time_command(Interpreter& in, int word_symbol);
 void circuit_command(Interpreter& in, int file_symbol);

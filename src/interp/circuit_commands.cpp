@@ -11,6 +11,7 @@
 #include "interp/analysis_commands.h"
 #include "interp/commands.h"
 #include "interp/interpreter.h"
+#include "interp/progress_line.h"
 #include "interp/statements.h"
 #include "names/messages.h"
 #include "names/symbol_table.h"
@@ -126,7 +127,10 @@ bool name_ports(Interpreter& in, const char* file, const Netlist& n, std::vector
     }
     int symbol = in.symbols.intern("%s", id.c_str());
     IdentInfo* info = in.idents.record(symbol);
-    bool fits = !info || (input ? info->as_arg() != nullptr : info->as_var() != nullptr);
+    // An input may be an argument already: naming the arguments before a build
+    // chooses their order. An output is a new name: replacing a variable of the
+    // session would lose it without a word.
+    bool fits = !info || (input && info->as_arg() != nullptr);
     if (!fits) {
       report(file, p.line,
              !input && info->as_arg() ? "\"" + id + "\" is an argument, it can't hold an output"
@@ -175,6 +179,44 @@ private:
   std::vector<Fresh> fresh;
 };
 
+// What runs between two steps of a build: the progress line and, once a build
+// in a fixed order passes a million nodes, the hint that reordering may help;
+// then the automatic reordering when it is due.
+class BuildSteps {
+public:
+  BuildSteps(Interpreter& in_, const char* command_, const char* unit_, std::size_t total_)
+      : in(in_), command(command_), unit(unit_), total(total_), progress(in_.interactive) {}
+  void operator()() {
+    done++;
+    if (!in.auto_reorder && !in.reorder_hinted && gbdd::nodes_in_use() > HINT_NODES) {
+      in.reorder_hinted = true;
+      progress.note("over a million nodes in the declared order: \":reorder auto\" or "
+                    "--reorder may help\n");
+    }
+    progress.update([&] { return header() + std::to_string(gbdd::nodes_in_use()) + " nodes"; });
+    reorder_if_due(in, [&](long swaps, long live) {
+      progress.update([&] {
+        return header() + "reordering: " + std::to_string(swaps) + " swaps, " +
+               std::to_string(live) + " live nodes";
+      });
+    });
+  }
+  void end() { progress.wipe(); }
+
+private:
+  static constexpr long HINT_NODES = 1000000;
+  std::string header() const {
+    return std::string(command) + ": " + std::to_string(done) + " of " + std::to_string(total) +
+           " " + unit + ", ";
+  }
+  Interpreter& in;
+  const char* command;
+  const char* unit;
+  std::size_t total;
+  std::size_t done = 0;
+  ProgressLine progress;
+};
+
 // The netlist of the file, read into the session. May collect.
 void read_circuit(Interpreter& in, int file_symbol) {
   const char* file = in.idents.text_of(file_symbol);
@@ -196,7 +238,9 @@ void read_circuit(Interpreter& in, int file_symbol) {
   std::vector<GBdd> inputs;
   for (const Port& p : ports)
     if (p.input) inputs.push_back(args.argument(p.symbol));
-  std::vector<GBdd> outputs = build_netlist(netlist, inputs, [&] { reorder_if_due(in); });
+  BuildSteps steps(in, ":circuit", "gates", netlist.gates.size());
+  std::vector<GBdd> outputs = build_netlist(netlist, inputs, [&] { steps(); });
+  steps.end();
   args.declare();
   int output_count = 0;
   for (const Port& port : ports) {
@@ -208,6 +252,10 @@ void read_circuit(Interpreter& in, int file_symbol) {
   std::size_t input_count = netlist.inputs.size();
   printf("read \"%s\": %zu input%s, %d output%s\n", file, input_count, plural(input_count),
          output_count, plural(output_count));
+  for (const Port& port : ports)
+    if (port.identifier != netlist.net_names[port.net])
+      printf("renamed \"%s\" to %s\n", netlist.net_names[port.net].c_str(),
+             port.identifier.c_str());
 }
 
 // The DIMACS file's formula, read into name. May collect.
@@ -248,7 +296,11 @@ void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
   std::vector<GBdd> vars;
   for (int symbol : var_symbols)
     vars.push_back(args.argument(symbol));
-  GBdd value = build_cnf(formula, vars, [&] { reorder_if_due(in); });
+  // A balanced tree of conjunctions: one fewer than the clauses.
+  std::size_t conjunctions = formula.clauses.empty() ? 0 : formula.clauses.size() - 1;
+  BuildSteps steps(in, ":cnf", "conjunctions", conjunctions);
+  GBdd value = build_cnf(formula, vars, [&] { steps(); });
+  steps.end();
   args.declare();
   in.idents.swap_record(name_symbol, std::make_unique<VarInfo>(name_symbol, value));
   printf("read \"%s\": %d variable%s, %zu clause%s into %s\n", file, formula.var_count,

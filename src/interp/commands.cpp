@@ -92,6 +92,7 @@ void help(Interpreter& in) {
   in.console_print("commands are:\n");
   for (const char* const* row = help_table; *row; row++)
     in.console_print("   %s\n", *row);
+  in.console_print("type \":help\" for the commands that begin with \":\"\n");
 }
 
 void syntax(Interpreter& in) {

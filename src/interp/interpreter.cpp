@@ -143,6 +143,9 @@ void Interpreter::locate_error(int line, const std::string& message) {
 
 void Interpreter::end_command(GBddAbort::Reason reason, int arg_count_before) {
   idents.forget_args_from(arg_count_before);
+  // A reordering may have placed variables of the abandoned command, declared or
+  // not yet, between the session's arguments: they go below them again.
+  gbdd::forget_variables_from(idents.arg_count());
   if (reason == GBddAbort::MEMORY_LIMIT) {
     // A limit the user did not write is shown in whole mebibytes, rounded down.
     std::string size = memory_limit_text;

@@ -84,6 +84,7 @@ public:
   bool auto_reorder = false;
   long reorder_threshold = 4004;
   long reorderings = 0;        // every reordering done: :order, :reorder, automatic
+  bool reorder_hinted = false; // a build in a fixed order has said reordering may help
   double reorder_seconds = 0;  // their time together
   bool interactive;
   FILE* input;

@@ -19,6 +19,7 @@
 using gbdd::set_error_handler;
 using gbdd::set_memory_limit;
 using gbdd::shift;
+using gbdd::store_stats;
 using gbdd::system_memory_limit;
 
 namespace {
@@ -82,6 +83,10 @@ struct Run {
 };
 
 // The bytes a size such as "512M" stands for; 0 when the text is not a size.
+// What the first commands of an empty session take beyond the store it starts
+// with: the stacks and working arrays of their walks.
+constexpr std::uint64_t EMPTY_SESSION_MARGIN = 16 << 10;
+
 std::uint64_t parse_size(const char* text) {
   char* end;
   if (*text < '0' || *text > '9') return 0;
@@ -157,18 +162,29 @@ int run_program(int argc, char** argv) {
 #endif
   Options options;
   if (int status = parse_options(argc, argv, options); status >= 0) return status;
-  set_memory_limit(options.max_memory ? parse_size(options.max_memory) : system_memory_limit());
   Interpreter interpreter(stdin);
+  if (options.max_memory) {
+    // An empty session already holds its first store and tables, and its first
+    // commands a little more: under a limit below that every command would fail.
+    std::uint64_t least = (std::uint64_t(store_stats().held_bytes) + EMPTY_SESSION_MARGIN + 1023) >> 10;
+    if (parse_size(options.max_memory) < least << 10) {
+      fprintf(stderr, "boolcalc: --max-memory %s is less than the %lluK an empty session needs\n",
+              options.max_memory, static_cast<unsigned long long>(least));
+      return 2;
+    }
+  }
+  set_memory_limit(options.max_memory ? parse_size(options.max_memory) : system_memory_limit());
   interpreter.bail = options.bail;
   interpreter.safe = options.safe;
   interpreter.auto_reorder = options.reorder;
   if (options.max_memory) interpreter.memory_limit_text = options.max_memory;
-  // A session file that fails to load is an error like any other: the run goes
-  // on without it, unless it stops at the first error.
+  // A session file that fails to load stops the run, as a file argument that
+  // cannot be read does: the commands after it would run without what it
+  // defines. Ctrl-C ends only the load.
   interpreter.input_name = "boolcalc";
   for (const char* name : options.loads) {
-    if (!load_session(interpreter, name) && interpreter.bail) return 1;
-    interpreter.abandoning = false; // Ctrl-C ended that load, not the session
+    if (!load_session(interpreter, name) && !interpreter.abandoning) return 1;
+    interpreter.abandoning = false;
   }
   // One session over all the files, as if they were one: what a file defines
   // stays for the next. A file that cannot be opened ends the run there.
@@ -179,6 +195,7 @@ int run_program(int argc, char** argv) {
       file.reset(open_command_file(name));
       if (!file) {
         printf("Can't open file '%s'\n", name);
+        fprintf(stderr, "boolcalc: Can't open file '%s'\n", name); // the error's located line
         return 1;
       }
     }

@@ -418,3 +418,57 @@ TEST(ReorderDeathTest, ASiftThatGrowsTheStoreLeavesItsChainsWhole) {
 }
 
 } // namespace gbdd
+
+namespace gbdd {
+
+// Variables given up go below the kept ones, each to the level of its number;
+// the kept ones keep their order among themselves and every function over them
+// its value, and a variable made again afterwards starts at the bottom.
+TEST_F(Reorder, ForgottenVariablesGoBelowTheKeptOnes) {
+  GBdd f = or_(and_(GBdd::variable(0), GBdd::variable(1)), GBdd::variable(2));
+  Table t = to_table(f, N);
+  {
+    GBdd gone = and_(GBdd::variable(3), GBdd::variable(5)); // dead once forgotten
+  }
+  set_order({4, 1, 5, 0, 3, 2});
+  forget_variables_from(3);
+  EXPECT_EQ(check_store(), "");
+  for (auto [index, level] : {std::pair{1, 0}, {0, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}})
+    EXPECT_EQ(level_of_index(index), level) << "index " << index;
+  EXPECT_EQ(to_table(f, N), t);
+  EXPECT_EQ(and_(f, GBdd::variable(4)), and_(GBdd::variable(4), f)); // found, not made twice
+  EXPECT_EQ(check_store(), "");
+}
+
+// A set is read in index order whatever the order: the set of a + b is a alone
+// (a = 1 makes it true), also once b sits above a.
+TEST_F(Reorder, AQuantifiersSetDoesNotDependOnTheOrder) {
+  std::mt19937_64 random(41);
+  const Table all = table_mask(N);
+  for (int round = 0; round < 40; round++) {
+    Table vt = random() & all;
+    Table ft = random() & all;
+    GBdd vars = from_table(vt, N);
+    GBdd f = from_table(ft, N);
+    restore_index_order();
+    GBdd in_index_order = exist(vars, f);
+    set_order(random_order(random, N));
+    EXPECT_EQ(exist(vars, f), in_index_order) << "round " << round;
+    EXPECT_EQ(forall(vars, !f), !in_index_order) << "round " << round;
+  }
+}
+
+// No sifting ends with more live nodes than it started with.
+TEST_F(Reorder, SiftingNeverEndsLarger) {
+  std::mt19937_64 random(43);
+  for (int round = 0; round < 30; round++) {
+    std::vector<GBdd> held;
+    for (int k = 0; k < 4; k++)
+      held.push_back(from_table(random() & table_mask(N), N));
+    set_order(random_order(random, N));
+    SiftResult r = random() % 2 ? sift() : sift_converge();
+    EXPECT_LE(r.nodes_after, r.nodes_before) << "round " << round;
+  }
+}
+
+} // namespace gbdd

@@ -11,6 +11,7 @@ Waits allow a minute: under the sanitizers, on a machine busy with other
 tests, a listing of ten thousand lines has taken over twenty seconds.
 """
 import os
+import re
 import sys
 import tempfile
 import termios
@@ -46,6 +47,16 @@ class Session:
         """Waits for text, which must follow the last match with nothing between."""
         before = self.expect(text)
         check(before == b"", "unexpected terminal output before %r: %r" % (text, before))
+
+    def expect_after_progress(self, text):
+        """Waits for text, which must follow the last match with nothing between
+        but progress lines: each drawn over the last (carriage return, text,
+        erase to the end of the line) and wiped at the end. Returns what the
+        progress lines said."""
+        before = self.expect(text)
+        check(re.fullmatch(rb"(\r[^\r\n]*\x1b\[K)*", before) is not None,
+              "unexpected terminal output before %r: %r" % (text, before))
+        return before
 
     def send(self, text):
         self.child.send(text.encode() if isinstance(text, str) else text)

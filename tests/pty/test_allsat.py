@@ -49,7 +49,8 @@ def test(start):
     check(out.count(b"\n") == 10101, "yes: %d lines" % out.count(b"\n"))
     check(asked(s, ":allsat %s + c;\n" % PRODUCT, "\n") == b"", "no")
     out = command(s, ":allsat %s + c 10000;\n" % PRODUCT)
-    check(QUESTION not in out and out.count(b"\n") == 10000, "at most 10000: no question")
+    check(QUESTION not in out and out.count(b"\n") == 10001, "at most 10000: no question")
+    check(out.endswith(b"\n(more solutions exist)\n"), "the cut is said: %r" % out[-40:])
 
     before = len(s.output())
     s.send(":allsat %s;\n" % PARITY)

@@ -89,7 +89,7 @@ def test(start):
         s.expect(">>")
         command(s, "f := a and not b;\n")
         s.send('exec "queens.cmd"\n')
-        s.expect("-- eval and store\r\n")
+        s.expect("for the commands that begin with \":\"\r\n")
         s.interrupt()
         s.expect_exactly("interrupted\r\n>>")
         for text in ["print q\n", ":order;\n", ":satcount f;\n"]:

@@ -21,7 +21,7 @@ def test(start):
         s.expect(">>")
         s.send('exec "queens.cmd"\n')
         # The help text is on the console when the file's long command starts.
-        s.expect("-- eval and store\r\n")
+        s.expect("for the commands that begin with \":\"\r\n")
         s.interrupt()
         s.expect_exactly("interrupted\r\n>>")
         s.send("f or b;\nprint q\n")

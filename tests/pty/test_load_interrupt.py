@@ -40,7 +40,7 @@ def test(start):
         s = start(cwd=folder)
         s.expect(">>")
         s.send('exec "load.cmd"\n')
-        s.expect("-- eval and store\r\n")
+        s.expect("for the commands that begin with \":\"\r\n")
         s.interrupt()
         s.expect_exactly("interrupted\r\n>>")
         s.send("list\n")

@@ -23,7 +23,7 @@ def test(start):
     s.send(":reorder;\n")
     time.sleep(1)
     s.interrupt()
-    s.expect_exactly("interrupted\r\n>>")
+    s.expect_after_progress("interrupted\r\n>>")
     before = len(s.output())
     s.send(":satcount f;\n:order;\n:reorder;\n")
     out = s.wait_output("reorder: ", since=before, timeout=90)

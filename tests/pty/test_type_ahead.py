@@ -22,7 +22,7 @@ def test(start):
         s.expect(">>")
         s.send('exec "long.cmd"\n')
         # The help text is on the console when the file's long command starts.
-        s.expect("-- eval and store\r\n")
+        s.expect("for the commands that begin with \":\"\r\n")
         s.send("x := a or\nb;\n")
         s.child.sendeof()
         s.child.expect(pexpect.EOF)
