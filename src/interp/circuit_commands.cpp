@@ -8,6 +8,7 @@
 #include "eval/circuit_build.h"
 #include "formats/dimacs.h"
 #include "formats/netlist.h"
+#include "formats/read_file.h"
 #include "interp/analysis_commands.h"
 #include "interp/commands.h"
 #include "interp/interpreter.h"
@@ -16,7 +17,7 @@
 #include "names/symbol_table.h"
 
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,7 +51,8 @@ std::string identifier_for(Interpreter& in, const std::string& net) {
 }
 
 void report(const char* file, int line, const std::string& message) {
-  msg_calc_error("\"%s\", line %d: %s\n", file, line, message.c_str());
+  // Through printable_text here already, so that a NUL in the file's text shows too.
+  msg_calc_error("\"%s\", line %d: %s\n", file, line, printable_text(message).c_str());
 }
 
 bool ends_with(const std::string& s, const char* tail) {
@@ -59,7 +61,7 @@ bool ends_with(const std::string& s, const char* tail) {
 }
 
 // BLIF by its extension or, failing that, by a first directive; else .bench.
-bool looks_like_blif(const std::string& name, std::ifstream& text) {
+bool looks_like_blif(const std::string& name, std::istream& text) {
   if (ends_with(name, ".blif")) return true;
   if (ends_with(name, ".bench")) return false;
   std::string line;
@@ -75,12 +77,12 @@ bool looks_like_blif(const std::string& name, std::ifstream& text) {
   return blif;
 }
 
-// Whether the file failed to open or to be read through, after saying so: a
-// directory opens, and fails at its first read.
-bool unreadable(const char* file, const std::ifstream& text) {
-  if (text.is_open() && !text.bad()) return false;
-  msg_calc_error("can't open \"%s\"\n", file);
-  return true;
+// The file's text, read whole; false after saying why it cannot be.
+bool read_text(const char* file, std::string& text) {
+  std::string reason;
+  if (read_regular_file(file, text, reason)) return true;
+  msg_calc_error("can't open \"%s\": %s\n", file, reason.c_str());
+  return false;
 }
 
 // What a name of the session stands for, as its refusals say it.
@@ -178,13 +180,13 @@ private:
 // The netlist of the file, read into the session. May collect.
 void read_circuit(Interpreter& in, int file_symbol) {
   const char* file = in.idents.text_of(file_symbol);
-  std::ifstream text(file);
-  if (unreadable(file, text)) return;
+  std::string contents;
+  if (!read_text(file, contents)) return;
+  std::istringstream text(std::move(contents));
   Netlist netlist;
   FormatError error;
   bool blif = looks_like_blif(file, text);
   bool read = blif ? read_blif(text, netlist, error) : read_bench(text, netlist, error);
-  if (unreadable(file, text)) return;
   if (!read) {
     report(file, error.line, error.message);
     return;
@@ -214,13 +216,12 @@ void read_circuit(Interpreter& in, int file_symbol) {
 void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
   const char* file = in.idents.text_of(file_symbol);
   const char* name = in.idents.text_of(name_symbol);
-  std::ifstream text(file);
-  if (unreadable(file, text)) return;
+  std::string contents;
+  if (!read_text(file, contents)) return;
+  std::istringstream text(std::move(contents));
   CnfFormula formula;
   FormatError error;
-  bool read = read_dimacs(text, formula, error);
-  if (unreadable(file, text)) return;
-  if (!read) {
+  if (!read_dimacs(text, formula, error)) {
     report(file, error.line, error.message);
     return;
   }
@@ -231,6 +232,7 @@ void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
   }
   std::vector<int> var_symbols;
   for (int k = 1; k <= formula.var_count; k++) {
+    stop_if_interrupted();
     int symbol = in.symbols.intern("x%d", k);
     IdentInfo* info = in.idents.record(symbol);
     if (symbol == name_symbol) {

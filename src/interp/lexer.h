@@ -85,6 +85,12 @@ public:
   // The line the command being read starts on: its first token's; 0 until
   // that token is read.
   int command_line = 0;
+  // Set when an interrupt ended the reading of a file, which then read as
+  // INTERRUPTED; its reader abandons the command and sets it back.
+  bool input_interrupted = false;
+  // The line a comment that the end of the input left open starts on; 0 when
+  // none is. Its reader reports it and sets it back to 0.
+  int unterminated_comment_line = 0;
 
 private:
   void advance();
