@@ -16,8 +16,9 @@
 #include "names/messages.h"
 #include "names/symbol_table.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <sstream>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -77,12 +78,22 @@ bool looks_like_blif(const std::string& name, std::istream& text) {
   return blif;
 }
 
-// The file's text, read whole; false after saying why it cannot be.
-bool read_text(const char* file, std::string& text) {
+// Opens the file for reading; false after saying why it cannot be.
+bool open_file(const char* file, RegularFile& text) {
   std::string reason;
-  if (read_regular_file(file, text, reason)) return true;
+  if (text.open(file, reason)) {
+    stop_unless_it_fits(text.size()); // what is read from it is held as long as the build
+    return true;
+  }
   msg_calc_error("can't open \"%s\": %s\n", file, reason.c_str());
   return false;
+}
+
+// Whether the file failed to be read through, after saying so.
+bool read_failed(const char* file, const RegularFile& text) {
+  if (text.read_error().empty()) return false;
+  msg_calc_error("can't read \"%s\": %s\n", file, text.read_error().c_str());
+  return true;
 }
 
 // What a name of the session stands for, as its refusals say it.
@@ -180,13 +191,14 @@ private:
 // The netlist of the file, read into the session. May collect.
 void read_circuit(Interpreter& in, int file_symbol) {
   const char* file = in.idents.text_of(file_symbol);
-  std::string contents;
-  if (!read_text(file, contents)) return;
-  std::istringstream text(std::move(contents));
+  RegularFile input;
+  if (!open_file(file, input)) return;
+  std::istream& text = input.stream();
   Netlist netlist;
   FormatError error;
   bool blif = looks_like_blif(file, text);
   bool read = blif ? read_blif(text, netlist, error) : read_bench(text, netlist, error);
+  if (read_failed(file, input)) return;
   if (!read) {
     report(file, error.line, error.message);
     return;
@@ -216,12 +228,13 @@ void read_circuit(Interpreter& in, int file_symbol) {
 void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
   const char* file = in.idents.text_of(file_symbol);
   const char* name = in.idents.text_of(name_symbol);
-  std::string contents;
-  if (!read_text(file, contents)) return;
-  std::istringstream text(std::move(contents));
+  RegularFile input;
+  if (!open_file(file, input)) return;
   CnfFormula formula;
   FormatError error;
-  if (!read_dimacs(text, formula, error)) {
+  bool read = read_dimacs(input.stream(), formula, error);
+  if (read_failed(file, input)) return;
+  if (!read) {
     report(file, error.line, error.message);
     return;
   }
@@ -230,8 +243,17 @@ void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
     msg_calc_error("can't assign \"%s\", not a variable\n", name);
     return;
   }
+  // The variables the clauses name, and only those, become arguments, in
+  // the order of their numbers: a header alone makes nothing, however many
+  // variables it declares. The clauses are renumbered to count them densely.
+  std::vector<int> named;
+  for (const std::vector<int>& clause : formula.clauses)
+    for (int literal : clause)
+      named.push_back(literal > 0 ? literal : -literal);
+  std::sort(named.begin(), named.end());
+  named.erase(std::unique(named.begin(), named.end()), named.end());
   std::vector<int> var_symbols;
-  for (int k = 1; k <= formula.var_count; k++) {
+  for (int k : named) {
     stop_if_interrupted();
     int symbol = in.symbols.intern("x%d", k);
     IdentInfo* info = in.idents.record(symbol);
@@ -245,6 +267,13 @@ void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
       return;
     }
     var_symbols.push_back(symbol);
+  }
+  for (std::vector<int>& clause : formula.clauses) {
+    for (int& literal : clause) {
+      int dense = (int)(std::lower_bound(named.begin(), named.end(), std::abs(literal)) -
+                        named.begin()) + 1;
+      literal = literal > 0 ? dense : -dense;
+    }
   }
   PendingArgs args(in.idents);
   std::vector<GBdd> vars;
