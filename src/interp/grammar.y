@@ -9,7 +9,14 @@ class Interpreter;
 
 %code top {
 #define YYINITDEPTH 200
-#define YYMAXDEPTH 10000
+/* A definition read back from a session file nests as deep as it was typed,
+   but its written form can take more of the stack than the typed one did (a
+   parenthesis the typed text did without, the token that asks for a
+   definition): reading back gets room to spare. YYMAXDEPTH is read only
+   inside yyparse, where its parameter `in` is in scope. */
+#define TYPED_MAX_DEPTH 10000
+#define READ_BACK_MAX_DEPTH (4 * TYPED_MAX_DEPTH)
+#define YYMAXDEPTH (in.capture ? READ_BACK_MAX_DEPTH : TYPED_MAX_DEPTH)
 }
 
 %code {
