@@ -62,9 +62,13 @@ def main():
         for exp in ["a . -b", "(a <> b <> c) + d . -e", "1", "0", "#(a, b, c, d, e)"]:
             out = run(program, 'noecho\n:dot %s;\n:dot %s "%s";\nsize %s;\n'
                       % (exp, exp, path, exp)).stdout
-            text, size_line = out.rsplit(b"}\n", 1)
+            text, after = out.rsplit(b"}\n", 1)
             text += b"}\n"
+            wrote, size_line = after.split(b"\n", 1)
             size = int(re.match(rb"\((\d+) bdd nodes\)", size_line).group(1))
+            said = b'wrote "%s": %d node%s' % (path.encode(), size, b"" if size == 1 else b"s")
+            if wrote != said:
+                failures.append("%s: the file written is confirmed as %r" % (exp, wrote))
             nodes = diagram_nodes(text)
             if len(nodes) != size + 1:
                 failures.append("%s: %d nodes rendered, size %d" % (exp, len(nodes), size))

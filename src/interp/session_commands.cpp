@@ -128,8 +128,9 @@ void write_session_file(Interpreter& in, const char* file) {
     }
   }
   session.nodes = std::move(lister.nodes);
-  if (!write_file_atomically(file, write_session(session))) {
-    msg_calc_error("can't write \"%s\"\n", file);
+  std::string reason;
+  if (!write_file_atomically(file, write_session(session), reason)) {
+    msg_calc_error("can't write \"%s\": %s\n", file, reason.c_str());
     return;
   }
   printf("saved \"%s\": %s\n", file, session_counts(session).c_str());
@@ -353,8 +354,9 @@ void write_blif_file(Interpreter& in, const char* file, const std::vector<int>& 
   }
   for (ListNode& n : lister.nodes)
     n.arg = position.at(n.arg);
-  if (!write_file_atomically(file, write_blif(inputs, lister.nodes, outputs))) {
-    msg_calc_error("can't write \"%s\"\n", file);
+  std::string reason;
+  if (!write_file_atomically(file, write_blif(inputs, lister.nodes, outputs), reason)) {
+    msg_calc_error("can't write \"%s\": %s\n", file, reason.c_str());
     return;
   }
   printf("wrote \"%s\": %s, %s, %s\n", file, counted(inputs.size(), "input").c_str(),
