@@ -40,6 +40,7 @@ STATS = re.compile(
     r"automatic reordering: (?:(?P<auto_on>on)|off)\n"
     r"store arrays allocated: (?P<store>\d+) kB\n"
     r"package memory held: (?P<held>\d+) kB \(peak (?P<held_peak>\d+) kB\)\n"
+    r"program memory outside the package: (?P<outside>\d+) kB\n"
     r"package memory limit: (?:(?P<limit>\d+) kB|none)\n"
     r"process peak resident memory: (?P<peak>\d+) kB\n")
 

@@ -116,6 +116,7 @@ void stop_unless_it_fits(std::size_t bytes) {
 
 void stop_if_interrupted() {
   if (gbdd::interrupt_requested()) throw GBddAbort{GBddAbort::INTERRUPT};
+  gbdd::check_outside_memory(); // what a reader builds grows with the file
 }
 
 bool read_regular_file(const char* path, std::string& text, std::string& reason) {

@@ -49,6 +49,8 @@ bool read_regular_file(const char* path, std::string& text, std::string& reason)
 // at once.
 void stop_unless_it_fits(std::size_t bytes);
 
-// Throws gbdd::GBddAbort (INTERRUPT) when an interrupt was requested: reading
-// loops, which make no node, call it where the package would have stopped them.
+// Throws gbdd::GBddAbort when an interrupt was requested (INTERRUPT) or the
+// program's memory passed the limit (MEMORY_LIMIT, gbdd::check_outside_memory):
+// reading loops, which make no node, call it where the package would have
+// stopped them.
 void stop_if_interrupted();

@@ -25,6 +25,7 @@
 #include "gbdd/gbdd_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -143,14 +144,25 @@ namespace {
 std::uint64_t limit_bytes = 0; // 0: none
 std::uint64_t held_bytes = 0;
 std::uint64_t held_peak = 0;
+// The program's own memory, outside the package; its allocator may count
+// from any thread, before this file's other globals are made.
+std::atomic<std::int64_t> outside = 0;
 
 void count_bytes(std::uint64_t bytes) {
   held_bytes += bytes;
   if (held_bytes > held_peak) held_peak = held_bytes;
 }
 
+std::uint64_t outside_now() {
+  std::int64_t n = outside.load(std::memory_order_relaxed);
+  return n > 0 ? static_cast<std::uint64_t>(n) : 0;
+}
+
+// The store and its tables get what the program's own memory leaves of the limit.
 bool fits(std::uint64_t more) {
-  return limit_bytes == 0 || (held_bytes <= limit_bytes && more <= limit_bytes - held_bytes);
+  if (limit_bytes == 0) return true;
+  std::uint64_t taken = held_bytes + outside_now();
+  return taken <= limit_bytes && more <= limit_bytes - taken;
 }
 
 } // namespace
@@ -1001,6 +1013,22 @@ bool interrupt_requested() {
 
 void set_memory_limit(std::uint64_t bytes) {
   limit_bytes = bytes;
+}
+
+void count_outside_bytes(std::int64_t delta) {
+  outside.fetch_add(delta, std::memory_order_relaxed);
+}
+
+std::uint64_t outside_bytes() {
+  return outside_now();
+}
+
+bool past_memory_limit() {
+  return limit_bytes != 0 && held_bytes + outside_now() > limit_bytes + OUTSIDE_SLACK_BYTES;
+}
+
+void check_outside_memory() {
+  if (past_memory_limit()) throw GBddAbort{GBddAbort::MEMORY_LIMIT};
 }
 
 } // namespace gbdd

@@ -294,6 +294,8 @@ void stats_command(Interpreter& in) {
   printf("store arrays allocated: %ld kB\n", st.store_bytes / 1024);
   printf("package memory held: %ld kB (peak %ld kB)\n", st.held_bytes / 1024,
          st.held_peak_bytes / 1024);
+  printf("program memory outside the package: %ld kB\n",
+         static_cast<long>(gbdd::outside_bytes() / 1024));
   if (st.limit_bytes != 0)
     printf("package memory limit: %ld kB\n", st.limit_bytes / 1024);
   else

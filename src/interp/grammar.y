@@ -243,6 +243,12 @@ static void yyerror(Interpreter& in, const char* message) {
   Lexer& lexer = in.lexer;
   // Ctrl-C on a line of the command has dropped it: no error, nothing to skip.
   if (lexer.last_token == TK_LEXERR && lexer.unknown_char == Lexer::INTERRUPTED) return;
+  // The memory limit ended the command: the read loop says so; the rest of the
+  // command is skipped as the rest of a bad one is.
+  if (lexer.last_token == TK_LEXERR && lexer.unknown_char == Lexer::MEMORY_EXHAUSTED) {
+    lexer.skip_to_semicolon();
+    return;
+  }
   in.report_syntax_error(std::strcmp(message, "memory exhausted") == 0);
   in.console_print("recovery on ';'\n");
   if (lexer.last_token == TK_SEMI || lexer.skip_to_semicolon())

@@ -93,6 +93,10 @@ void Interpreter::read_loop(bool prompt) {
       end_command(GBddAbort::MEMORY_LIMIT, args_before);
       lexer.discard_line();
     }
+    if (lexer.memory_exhausted) {
+      lexer.memory_exhausted = false;
+      end_command(GBddAbort::MEMORY_LIMIT, args_before);
+    }
     if (lexer.input_interrupted) {
       lexer.input_interrupted = false;
       end_command(GBddAbort::INTERRUPT, args_before);

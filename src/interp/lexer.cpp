@@ -232,6 +232,12 @@ int Lexer::next_token() {
 }
 
 int Lexer::scan() {
+  // Each token can add a name to the symbol store and a node to the tree
+  // being built: a command as long as memory lets it ends here.
+  if (gbdd::past_memory_limit()) {
+    memory_exhausted = true;
+    return unknown(MEMORY_EXHAUSTED);
+  }
   for (;;) {
     while (is_space(lookahead_char))
       advance();

@@ -76,6 +76,7 @@ public:
         continue;
       }
       pending.pop_back();
+      gbdd::check_outside_memory(); // the list and its numbers grow with the diagrams
       nodes.push_back({n.top_index(), ref_of(low.edge), ref_of(high.edge)});
       numbers.emplace(n.edge, NodeRef(nodes.size()) << 1);
     }
