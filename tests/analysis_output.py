@@ -40,6 +40,7 @@ STATS = re.compile(
     r"automatic reordering: (?:(?P<auto_on>on)|off)\n"
     r"store arrays allocated: (?P<store>\d+) kB\n"
     r"package memory held: (?P<held>\d+) kB \(peak (?P<held_peak>\d+) kB\)\n"
+    r"program memory outside the package: (?P<outside>\d+) kB\n"
     r"package memory limit: (?:(?P<limit>\d+) kB|none)\n"
     r"process peak resident memory: (?P<peak>\d+) kB\n")
 
@@ -62,9 +63,13 @@ def main():
         for exp in ["a . -b", "(a <> b <> c) + d . -e", "1", "0", "#(a, b, c, d, e)"]:
             out = run(program, 'noecho\n:dot %s;\n:dot %s "%s";\nsize %s;\n'
                       % (exp, exp, path, exp)).stdout
-            text, size_line = out.rsplit(b"}\n", 1)
+            text, after = out.rsplit(b"}\n", 1)
             text += b"}\n"
+            wrote, size_line = after.split(b"\n", 1)
             size = int(re.match(rb"\((\d+) bdd nodes\)", size_line).group(1))
+            said = b'wrote "%s": %d node%s' % (path.encode(), size, b"" if size == 1 else b"s")
+            if wrote != said:
+                failures.append("%s: the file written is confirmed as %r" % (exp, wrote))
             nodes = diagram_nodes(text)
             if len(nodes) != size + 1:
                 failures.append("%s: %d nodes rendered, size %d" % (exp, len(nodes), size))

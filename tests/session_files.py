@@ -223,7 +223,7 @@ def failed_save(program, tmp):
     shutil.copy(os.path.join(tmp, "good.bcs"), path)
     old = read(path)
     out = run(program, script + ':save "keep.bcs";\n', tmp, limit_file_size=200)
-    check(out == ['can\'t write "keep.bcs"'], "a failing write says %r" % out)
+    check(out == ['can\'t write "keep.bcs": File too large'], "a failing write says %r" % out)
     check(read(path) == old, "a failing write changed the old file")
     check(not [n for n in os.listdir(tmp) if n.startswith("keep.bcs.")],
           "a failing write left its temporary file")

@@ -1,5 +1,7 @@
 #include "eval/circuit_build.h"
 
+#include <algorithm>
+
 using gbdd::and_;
 using gbdd::GBdd;
 using gbdd::or_;
@@ -7,15 +9,28 @@ using gbdd::xor_;
 
 namespace {
 
+// The operands with the deepest top level first. Folded in this order, each
+// step puts its operand above all that is built so far and costs the nodes of
+// that operand alone, so that an n-input gate takes time linear in n; folded
+// from the top down, each step would walk all that is built so far.
+std::vector<GBdd> deepest_first(std::vector<GBdd> operands) {
+  std::stable_sort(operands.begin(), operands.end(),
+                   [](const GBdd& a, const GBdd& b) { return a.top_level() > b.top_level(); });
+  return operands;
+}
+
 GBdd cover_function(const NetlistGate& g, const std::vector<GBdd>& value) {
   GBdd sum = GBdd::FALSE_();
   for (const std::string& row : g.rows) {
-    GBdd product = GBdd::TRUE_();
+    std::vector<GBdd> literals;
     for (std::size_t k = 0; k < row.size(); k++) {
       if (row[k] == '-') continue;
       const GBdd& in = value[g.inputs[k]];
-      product = and_(product, row[k] == '1' ? in : !in);
+      literals.push_back(row[k] == '1' ? in : !in);
     }
+    GBdd product = GBdd::TRUE_();
+    for (const GBdd& literal : deepest_first(std::move(literals)))
+      product = and_(product, literal);
     sum = or_(sum, product);
   }
   return g.rows_value ? sum : !sum;
@@ -23,9 +38,14 @@ GBdd cover_function(const NetlistGate& g, const std::vector<GBdd>& value) {
 
 GBdd gate_function(const NetlistGate& g, const std::vector<GBdd>& value) {
   if (g.kind == GATE_COVER) return cover_function(g, value);
-  GBdd r = value[g.inputs[0]];
-  for (std::size_t k = 1; k < g.inputs.size(); k++) {
-    const GBdd& in = value[g.inputs[k]];
+  std::vector<GBdd> operands;
+  operands.reserve(g.inputs.size());
+  for (int n : g.inputs)
+    operands.push_back(value[n]);
+  operands = deepest_first(std::move(operands));
+  GBdd r = operands[0];
+  for (std::size_t k = 1; k < operands.size(); k++) {
+    const GBdd& in = operands[k];
     switch (g.kind) {
     case GATE_AND:
     case GATE_NAND: r = and_(r, in); break;
@@ -40,11 +60,15 @@ GBdd gate_function(const NetlistGate& g, const std::vector<GBdd>& value) {
 }
 
 GBdd clause_function(const std::vector<int>& clause, const std::vector<GBdd>& vars) {
-  GBdd r = GBdd::FALSE_();
+  std::vector<GBdd> literals;
+  literals.reserve(clause.size());
   for (int literal : clause) {
     const GBdd& v = vars[(literal > 0 ? literal : -literal) - 1];
-    r = or_(r, literal > 0 ? v : !v);
+    literals.push_back(literal > 0 ? v : !v);
   }
+  GBdd r = GBdd::FALSE_();
+  for (const GBdd& literal : deepest_first(std::move(literals)))
+    r = or_(r, literal);
   return r;
 }
 

@@ -88,14 +88,15 @@ private:
   }
 
   // The identifiers of a quantifier: one, or a right-leaning chain of EXP_AND.
+  // Written without the parentheses the language allows around them, which
+  // would cost the parser two more places on its stack at every level of a
+  // nest of quantifiers: what was typed must read back as deep as it nests.
   void write_vars(const ExpNode* n) {
-    out += '(';
     for (; n->kind == EXP_AND; n = n->children[1]) {
       name(n->children[0]->symbol);
       out += ", ";
     }
     name(n->symbol);
-    out += ')';
   }
 
   void write_bare(const ExpNode* n) {

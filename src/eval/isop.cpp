@@ -79,6 +79,7 @@ public:
     } else {
       part = common;
     }
+    gbdd::check_outside_memory(); // the memo and the cover grow with the diagram
     memo.emplace(key, Solved{lower, upper, denoted, part});
     return part;
   }

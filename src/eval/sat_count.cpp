@@ -26,6 +26,7 @@ const TreeCount& rec_sat_count(const GBdd& f, int var_count, CountMemo& memo) {
   // Elements of an unordered_map stay put while others are added; iterators do not.
   TreeCount& slot = entry->second;
   if (!fresh) return slot;
+  gbdd::check_outside_memory(); // the memo grows with the diagram
   if (f.is_leaf()) {
     slot = TreeCount(f == GBdd::TRUE_() ? 1 : 0);
     return slot;

@@ -1,5 +1,8 @@
 #include "formats/dimacs.h"
 
+#include "formats/read_file.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -7,13 +10,17 @@
 
 namespace {
 
-// A whole word as a decimal integer within long.
+// A whole word as a decimal integer within long: an optional "-" and digits,
+// every byte of the word; a NUL inside is no end of it.
 bool parse_integer(const std::string& word, long& value) {
-  if (word.empty()) return false;
+  std::size_t digits = !word.empty() && word[0] == '-' ? 1 : 0;
+  if (digits == word.size()) return false;
+  for (std::size_t k = digits; k < word.size(); k++)
+    if (word[k] < '0' || word[k] > '9') return false;
   char* end = nullptr;
   errno = 0;
   value = std::strtol(word.c_str(), &end, 10);
-  return errno == 0 && *end == '\0';
+  return errno == 0 && end == word.c_str() + word.size();
 }
 
 bool fail(FormatError& error, int line, const std::string& message) {
@@ -43,6 +50,7 @@ bool read_dimacs(std::istream& text, CnfFormula& formula, FormatError& error) {
   int line = 0;
   std::string raw;
   while (std::getline(text, raw)) {
+    stop_if_interrupted();
     line++;
     std::size_t first = raw.find_first_not_of(" \t\r");
     if (first == std::string::npos || raw[first] == 'c') continue;
@@ -72,7 +80,8 @@ bool read_dimacs(std::istream& text, CnfFormula& formula, FormatError& error) {
       clause.push_back((int)literal);
     }
   }
-  if (!header) return fail(error, line, "no header \"p cnf VARIABLES CLAUSES\"");
+  // An empty file has no line 0: its fault is on its first, as in the other readers.
+  if (!header) return fail(error, std::max(line, 1), "no header \"p cnf VARIABLES CLAUSES\"");
   if (!clause.empty()) return fail(error, clause_line, "clause without its final 0");
   if ((long)formula.clauses.size() != expected)
     return fail(error, line,

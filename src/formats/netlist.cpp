@@ -1,5 +1,7 @@
 #include "formats/netlist.h"
 
+#include "formats/read_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <sstream>
@@ -266,6 +268,7 @@ bool next_logical_line(std::istream& text, int& physical, LogicalLine& out) {
   out.words.clear();
   bool joined = false;
   while (std::getline(text, raw)) {
+    stop_if_interrupted();
     physical++;
     if (!joined) out.line = physical;
     if (std::size_t hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
@@ -383,6 +386,7 @@ bool read_bench(std::istream& text, Netlist& netlist, FormatError& error) {
   NetlistBuilder b(netlist);
   std::string raw;
   for (int line = 1; std::getline(text, raw); line++) {
+    stop_if_interrupted();
     if (std::size_t hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
     std::string t = trim(raw);
     if (t.empty()) continue;

@@ -1,6 +1,7 @@
 #include "formats/session_file.h"
 
 #include "formats/crc32.h"
+#include "formats/read_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -103,6 +104,7 @@ private:
   // The next line without its newline; false at the end of the text. A last
   // line without a newline is no line: the file was cut short.
   bool next_line(std::string_view& l) {
+    stop_if_interrupted();
     line_start = pos;
     std::size_t end = text.find('\n', pos);
     line++;

@@ -139,6 +139,21 @@ std::uint64_t memory_limit();
 // Bytes the package holds now, and the most it held since the store was made.
 std::uint64_t held_memory();
 std::uint64_t held_memory_peak();
+// The program's own memory outside the package (its trees, tables and the
+// working memory of its walks), which the limit bounds too: the program counts
+// it here as it allocates and frees, and the store grows only while the two
+// together stay within the limit.
+void count_outside_bytes(std::int64_t delta);
+std::uint64_t outside_bytes();
+// Past the limit the program may take this much more of its own, so that a
+// question asked with the store at its limit can still be read and answered.
+constexpr std::uint64_t OUTSIDE_SLACK_BYTES = std::uint64_t(4) << 20;
+// Whether the package's memory and the program's together pass the limit by
+// more than OUTSIDE_SLACK_BYTES; check_outside_memory then throws GBddAbort
+// (MEMORY_LIMIT). The program's loops that build structures of their own call
+// one of them as they grow.
+bool past_memory_limit();
+void check_outside_memory();
 // The limit a program sets when its user gave none: the least of the machine's
 // physical memory less an eighth, the memory.max of the process's control group
 // and its ancestors, and the address space RLIMIT_AS leaves beyond what the

@@ -474,6 +474,11 @@ inline long slot_count() {
 // Internal nodes reachable from the edges of roots[0 .. count-1], each counted once
 // whichever polarity reaches it; leaves are not counted.
 long count_nodes(const Edge* roots, long count);
+// The same count by a walk that holds one path down the diagrams and no list of
+// what it marked: for a question at the memory limit, where the lists of the
+// faster walks are refused. By polarity, a node reached through both
+// polarities counts twice.
+long count_nodes_in_place(const Edge* roots, long count, bool by_polarity);
 
 // ---- computed table (cache.cpp) ------------------------------------------------------
 // ORDER: operation codes stored as the third key word; they stay below the first

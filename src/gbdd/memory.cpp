@@ -25,6 +25,7 @@
 #include "gbdd/gbdd_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -148,14 +149,25 @@ namespace {
 std::uint64_t limit_bytes = 0; // 0: none
 std::uint64_t held_bytes = 0;
 std::uint64_t held_peak = 0;
+// The program's own memory, outside the package; its allocator may count
+// from any thread, before this file's other globals are made.
+std::atomic<std::int64_t> outside = 0;
 
 void count_bytes(std::uint64_t bytes) {
   held_bytes += bytes;
   if (held_bytes > held_peak) held_peak = held_bytes;
 }
 
+std::uint64_t outside_now() {
+  std::int64_t n = outside.load(std::memory_order_relaxed);
+  return n > 0 ? static_cast<std::uint64_t>(n) : 0;
+}
+
+// The store and its tables get what the program's own memory leaves of the limit.
 bool fits(std::uint64_t more) {
-  return limit_bytes == 0 || (held_bytes <= limit_bytes && more <= limit_bytes - held_bytes);
+  if (limit_bytes == 0) return true;
+  std::uint64_t taken = held_bytes + outside_now();
+  return taken <= limit_bytes && more <= limit_bytes - taken;
 }
 
 } // namespace
@@ -685,14 +697,74 @@ void MarkedNodes::mark(NodeId id, std::uint32_t bit) {
   n->next |= bit;
 }
 
+namespace {
+
+// Counts the internal nodes reachable from roots holding one path down the
+// diagrams and nothing else: marks in the nodes, which a second walk from the
+// same roots takes off, and a stack no deeper than the levels. Slower than the
+// walks that list what they mark, but it needs no memory that grows with the
+// diagrams, so a question asked at the memory limit still has its answer.
+// `for_each_root(visit)` calls visit on every root edge, the same ones both
+// times. By polarity, a node reached through both polarities counts twice.
+template <class Roots> long count_in_place(const Roots& for_each_root, bool by_polarity) {
+  std::vector<std::pair<Edge, int>> path; // an edge and how many of its children are done
+  path.reserve(static_cast<std::size_t>(level_count()) + 2);
+  long counted = 0;
+  auto walk = [&](bool clearing) {
+    auto bit_of = [&](Edge e) {
+      return by_polarity && is_complemented(e) ? MARK2_BIT : MARK_BIT;
+    };
+    auto enter = [&](Edge e) {
+      if (e == 0) return;
+      GBddNode* n = node_of(e);
+      if (n->index == LEAF_INDEX) return;
+      std::uint32_t bit = bit_of(e);
+      if (((n->next & bit) != 0) != clearing) return;
+      n->next ^= bit;
+      if (!clearing) counted++;
+      path.push_back({e, 0});
+    };
+    for_each_root([&](Edge root) {
+      enter(root);
+      while (!path.empty()) {
+        Edge e = path.back().first;
+        int done = path.back().second++;
+        if (done == 2) {
+          path.pop_back();
+          continue;
+        }
+        enter(done == 0 ? low_of(e) : high_of(e));
+      }
+    });
+  };
+  walk(false);
+  walk(true);
+  return counted;
+}
+
+} // namespace
+
 long count_nodes(const Edge* roots, long count) {
-  CountedVector<NodeId> stack;
-  MarkedNodes seen;
-  MarkCount marked;
-  for (long k = 0; k < count; k++)
-    push_root(stack, roots[k], &seen, marked);
-  mark_reachable(stack, &seen, marked);
-  return marked.internal;
+  try {
+    CountedVector<NodeId> stack;
+    MarkedNodes seen;
+    MarkCount marked;
+    for (long k = 0; k < count; k++)
+      push_root(stack, roots[k], &seen, marked);
+    mark_reachable(stack, &seen, marked);
+    return marked.internal;
+  } catch (const GBddAbort& abort) {
+    if (abort.reason != GBddAbort::MEMORY_LIMIT) throw;
+  }
+  return count_nodes_in_place(roots, count, false);
+}
+
+long count_nodes_in_place(const Edge* roots, long count, bool by_polarity) {
+  auto each = [&](const auto& visit) {
+    for (long k = 0; k < count; k++)
+      visit(roots[k]);
+  };
+  return count_in_place(each, by_polarity);
 }
 
 // ---- store primitives of reordering ------------------------------------------------
@@ -922,13 +994,22 @@ bool init_module(int block_size, std::uintptr_t true_value, std::uintptr_t false
 }
 
 int live_node_count() {
-  CountedVector<NodeId> stack;
-  MarkedNodes seen;
-  MarkCount marked;
-  for (GBdd* p = alive_head.next; p != &alive_head; p = p->next)
-    push_root(stack, p->edge, &seen, marked);
-  mark_reachable(stack, &seen, marked);
-  return static_cast<int>(marked.internal);
+  try {
+    CountedVector<NodeId> stack;
+    MarkedNodes seen;
+    MarkCount marked;
+    for (GBdd* p = alive_head.next; p != &alive_head; p = p->next)
+      push_root(stack, p->edge, &seen, marked);
+    mark_reachable(stack, &seen, marked);
+    return static_cast<int>(marked.internal);
+  } catch (const GBddAbort& abort) {
+    if (abort.reason != GBddAbort::MEMORY_LIMIT) throw;
+  }
+  auto each = [](const auto& visit) { // the handles do not change meanwhile
+    for (GBdd* p = alive_head.next; p != &alive_head; p = p->next)
+      visit(p->edge);
+  };
+  return static_cast<int>(count_in_place(each, false));
 }
 
 long allocation_count() {
@@ -1003,6 +1084,22 @@ bool interrupt_requested() {
 
 void set_memory_limit(std::uint64_t bytes) {
   limit_bytes = bytes;
+}
+
+void count_outside_bytes(std::int64_t delta) {
+  outside.fetch_add(delta, std::memory_order_relaxed);
+}
+
+std::uint64_t outside_bytes() {
+  return outside_now();
+}
+
+bool past_memory_limit() {
+  return limit_bytes != 0 && held_bytes + outside_now() > limit_bytes + OUTSIDE_SLACK_BYTES;
+}
+
+void check_outside_memory() {
+  if (past_memory_limit()) throw GBddAbort{GBddAbort::MEMORY_LIMIT};
 }
 
 } // namespace gbdd

@@ -135,22 +135,28 @@ const Digits& rec_tree_size(NodeId n, TreeCounts& counts) {
 // reads nor disturbs the marks of put_mark.
 int unsigned_size(const GBdd& f) {
   if (f.is_leaf()) return 0;
-  CountedVector<Edge> stack{f.edge};
-  MarkedNodes seen;
-  int count = 0;
-  while (!stack.empty()) {
-    Edge e = stack.back();
-    stack.pop_back();
-    GBddNode* n = node_of(e);
-    if (n->index == LEAF_INDEX) continue;
-    std::uint32_t bit = is_complemented(e) ? MARK2_BIT : MARK_BIT;
-    if (n->next & bit) continue;
-    seen.mark(id_of(e), bit);
-    count++;
-    stack.push_back(high_of(e));
-    stack.push_back(low_of(e));
+  try {
+    CountedVector<Edge> stack{f.edge};
+    MarkedNodes seen;
+    int count = 0;
+    while (!stack.empty()) {
+      Edge e = stack.back();
+      stack.pop_back();
+      GBddNode* n = node_of(e);
+      if (n->index == LEAF_INDEX) continue;
+      std::uint32_t bit = is_complemented(e) ? MARK2_BIT : MARK_BIT;
+      if (n->next & bit) continue;
+      seen.mark(id_of(e), bit);
+      count++;
+      stack.push_back(high_of(e));
+      stack.push_back(low_of(e));
+    }
+    return count;
+  } catch (const GBddAbort& abort) {
+    if (abort.reason != GBddAbort::MEMORY_LIMIT) throw;
   }
-  return count;
+  // The question makes no node: at the limit it is answered all the same.
+  return static_cast<int>(count_nodes_in_place(&f.edge, 1, true));
 }
 
 TreeCount tree_size(const GBdd& f) {

@@ -2,6 +2,7 @@
 
 #include "eval/isop.h"
 #include "eval/sat_count.h"
+#include "formats/atomic_file.h"
 #include "interp/commands.h"
 #include "interp/interpreter.h"
 #include "interp/progress_line.h"
@@ -18,8 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <vector>
 
@@ -139,14 +142,23 @@ void dot_command(Interpreter& in, ExpPtr tree, int file_symbol) {
       return;
     }
 #endif
-    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(name, "w"), fclose);
-    if (!file) {
-      msg_calc_error("can't write \"%s\"\n", name);
+    // The text whole first, then one replacing write, as for :save and :blif.
+    char* text = nullptr;
+    std::size_t length = 0;
+    std::unique_ptr<FILE, int (*)(FILE*)> memory(open_memstream(&text, &length), fclose);
+    if (!memory) throw std::bad_alloc();
+    write_dot(memory.get(), r, in.idents.arg_names().data());
+    bool written = !ferror(memory.get());
+    fclose(memory.release()); // sets text and length
+    std::unique_ptr<char, void (*)(void*)> owned(text, free);
+    if (!written) throw std::bad_alloc();
+    std::string reason;
+    if (!write_file_atomically(name, std::string_view(text, length), reason)) {
+      msg_calc_error("can't write \"%s\": %s\n", name, reason.c_str());
       return;
     }
-    write_dot(file.get(), r, in.idents.arg_names().data());
-    if (ferror(file.get()) || fclose(file.release()) != 0)
-      msg_calc_error("can't write \"%s\"\n", name);
+    int nodes = gbdd::size(r);
+    printf("wrote \"%s\": %d node%s\n", name, nodes, nodes == 1 ? "" : "s");
   });
 }
 
@@ -304,6 +316,8 @@ void stats_command(Interpreter& in) {
   printf("store arrays allocated: %ld kB\n", st.store_bytes / 1024);
   printf("package memory held: %ld kB (peak %ld kB)\n", st.held_bytes / 1024,
          st.held_peak_bytes / 1024);
+  printf("program memory outside the package: %ld kB\n",
+         static_cast<long>(gbdd::outside_bytes() / 1024));
   if (st.limit_bytes != 0)
     printf("package memory limit: %ld kB\n", st.limit_bytes / 1024);
   else

@@ -8,6 +8,7 @@
 #include "eval/circuit_build.h"
 #include "formats/dimacs.h"
 #include "formats/netlist.h"
+#include "formats/read_file.h"
 #include "interp/analysis_commands.h"
 #include "interp/commands.h"
 #include "interp/interpreter.h"
@@ -16,8 +17,9 @@
 #include "names/messages.h"
 #include "names/symbol_table.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,7 +53,8 @@ std::string identifier_for(Interpreter& in, const std::string& net) {
 }
 
 void report(const char* file, int line, const std::string& message) {
-  msg_calc_error("\"%s\", line %d: %s\n", file, line, message.c_str());
+  // Through printable_text here already, so that a NUL in the file's text shows too.
+  msg_calc_error("\"%s\", line %d: %s\n", file, line, printable_text(message).c_str());
 }
 
 bool ends_with(const std::string& s, const char* tail) {
@@ -60,7 +63,7 @@ bool ends_with(const std::string& s, const char* tail) {
 }
 
 // BLIF by its extension or, failing that, by a first directive; else .bench.
-bool looks_like_blif(const std::string& name, std::ifstream& text) {
+bool looks_like_blif(const std::string& name, std::istream& text) {
   if (ends_with(name, ".blif")) return true;
   if (ends_with(name, ".bench")) return false;
   std::string line;
@@ -76,11 +79,21 @@ bool looks_like_blif(const std::string& name, std::ifstream& text) {
   return blif;
 }
 
-// Whether the file failed to open or to be read through, after saying so: a
-// directory opens, and fails at its first read.
-bool unreadable(const char* file, const std::ifstream& text) {
-  if (text.is_open() && !text.bad()) return false;
-  msg_calc_error("can't open \"%s\"\n", file);
+// Opens the file for reading; false after saying why it cannot be.
+bool open_file(const char* file, RegularFile& text) {
+  std::string reason;
+  if (text.open(file, reason)) {
+    stop_unless_it_fits(text.size()); // what is read from it is held as long as the build
+    return true;
+  }
+  msg_calc_error("can't open \"%s\": %s\n", file, reason.c_str());
+  return false;
+}
+
+// Whether the file failed to be read through, after saying so.
+bool read_failed(const char* file, const RegularFile& text) {
+  if (text.read_error().empty()) return false;
+  msg_calc_error("can't read \"%s\": %s\n", file, text.read_error().c_str());
   return true;
 }
 
@@ -220,13 +233,14 @@ private:
 // The netlist of the file, read into the session. May collect.
 void read_circuit(Interpreter& in, int file_symbol) {
   const char* file = in.idents.text_of(file_symbol);
-  std::ifstream text(file);
-  if (unreadable(file, text)) return;
+  RegularFile input;
+  if (!open_file(file, input)) return;
+  std::istream& text = input.stream();
   Netlist netlist;
   FormatError error;
   bool blif = looks_like_blif(file, text);
   bool read = blif ? read_blif(text, netlist, error) : read_bench(text, netlist, error);
-  if (unreadable(file, text)) return;
+  if (read_failed(file, input)) return;
   if (!read) {
     report(file, error.line, error.message);
     return;
@@ -262,12 +276,12 @@ void read_circuit(Interpreter& in, int file_symbol) {
 void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
   const char* file = in.idents.text_of(file_symbol);
   const char* name = in.idents.text_of(name_symbol);
-  std::ifstream text(file);
-  if (unreadable(file, text)) return;
+  RegularFile input;
+  if (!open_file(file, input)) return;
   CnfFormula formula;
   FormatError error;
-  bool read = read_dimacs(text, formula, error);
-  if (unreadable(file, text)) return;
+  bool read = read_dimacs(input.stream(), formula, error);
+  if (read_failed(file, input)) return;
   if (!read) {
     report(file, error.line, error.message);
     return;
@@ -277,8 +291,18 @@ void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
     msg_calc_error("can't assign \"%s\", not a variable\n", name);
     return;
   }
+  // The variables the clauses name, and only those, become arguments, in
+  // the order of their numbers: a header alone makes nothing, however many
+  // variables it declares. The clauses are renumbered to count them densely.
+  std::vector<int> named;
+  for (const std::vector<int>& clause : formula.clauses)
+    for (int literal : clause)
+      named.push_back(literal > 0 ? literal : -literal);
+  std::sort(named.begin(), named.end());
+  named.erase(std::unique(named.begin(), named.end()), named.end());
   std::vector<int> var_symbols;
-  for (int k = 1; k <= formula.var_count; k++) {
+  for (int k : named) {
+    stop_if_interrupted();
     int symbol = in.symbols.intern("x%d", k);
     IdentInfo* info = in.idents.record(symbol);
     if (symbol == name_symbol) {
@@ -291,6 +315,13 @@ void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
       return;
     }
     var_symbols.push_back(symbol);
+  }
+  for (std::vector<int>& clause : formula.clauses) {
+    for (int& literal : clause) {
+      int dense = (int)(std::lower_bound(named.begin(), named.end(), std::abs(literal)) -
+                        named.begin()) + 1;
+      literal = literal > 0 ? dense : -dense;
+    }
   }
   PendingArgs args(in.idents);
   std::vector<GBdd> vars;

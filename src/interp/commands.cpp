@@ -8,7 +8,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +77,30 @@ FILE* open_command_file(const char* name) {
   return fopen(name, "r");
 }
 
+namespace {
+
+// A command file for exec, which must be a regular file: a device or a pipe
+// could feed the loop forever. Null when it cannot be opened, with
+// not_regular telling whether that was the reason. The open never waits for
+// a FIFO's writer.
+FILE* open_exec_file(const char* name, bool& not_regular) {
+  not_regular = false;
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    not_regular = true;
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, "r");
+  if (!f) close(fd);
+  return f;
+}
+
+} // namespace
+
 #ifdef BOOLCALC_FUZZ_RESET
 bool outside_scratch(const char* name) {
   return name[0] == '/' || std::strstr(name, "..") != nullptr;
@@ -121,9 +147,13 @@ void exec(Interpreter& in, int symbol) {
     msg_calc_error("can't exec \"%s\", more than %d nested files\n", name, MAX_EXEC_DEPTH);
     return;
   }
-  std::unique_ptr<FILE, int (*)(FILE*)> file(open_command_file(name), fclose);
+  bool not_regular = false;
+  std::unique_ptr<FILE, int (*)(FILE*)> file(open_exec_file(name, not_regular), fclose);
   if (!file) {
-    msg_calc_error("can't open \"%s\"\n", name);
+    if (not_regular)
+      msg_calc_error("can't open \"%s\": not a regular file\n", name);
+    else
+      msg_calc_error("can't open \"%s\"\n", name);
     return;
   }
   in.saved_inputs.push_back(in.input);

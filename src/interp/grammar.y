@@ -9,7 +9,14 @@ class Interpreter;
 
 %code top {
 #define YYINITDEPTH 200
-#define YYMAXDEPTH 10000
+/* A definition read back from a session file nests as deep as it was typed,
+   but its written form can take more of the stack than the typed one did (a
+   parenthesis the typed text did without, the token that asks for a
+   definition): reading back gets room to spare. YYMAXDEPTH is read only
+   inside yyparse, where its parameter `in` is in scope. */
+#define TYPED_MAX_DEPTH 10000
+#define READ_BACK_MAX_DEPTH (4 * TYPED_MAX_DEPTH)
+#define YYMAXDEPTH (in.capture ? READ_BACK_MAX_DEPTH : TYPED_MAX_DEPTH)
 }
 
 %code {
@@ -236,6 +243,12 @@ static void yyerror(Interpreter& in, const char* message) {
   Lexer& lexer = in.lexer;
   // Ctrl-C on a line of the command has dropped it: no error, nothing to skip.
   if (lexer.last_token == TK_LEXERR && lexer.unknown_char == Lexer::INTERRUPTED) return;
+  // The memory limit ended the command: the read loop says so; the rest of the
+  // command is skipped as the rest of a bad one is.
+  if (lexer.last_token == TK_LEXERR && lexer.unknown_char == Lexer::MEMORY_EXHAUSTED) {
+    lexer.skip_to_semicolon();
+    return;
+  }
   in.report_syntax_error(std::strcmp(message, "memory exhausted") == 0);
   in.console_print("recovery on ';'\n");
   if (lexer.last_token == TK_SEMI || lexer.skip_to_semicolon())

@@ -93,6 +93,21 @@ void Interpreter::read_loop(bool prompt) {
       end_command(GBddAbort::MEMORY_LIMIT, args_before);
       lexer.discard_line();
     }
+    if (lexer.memory_exhausted) {
+      lexer.memory_exhausted = false;
+      end_command(GBddAbort::MEMORY_LIMIT, args_before);
+    }
+    if (lexer.input_interrupted) {
+      lexer.input_interrupted = false;
+      end_command(GBddAbort::INTERRUPT, args_before);
+    }
+    if (lexer.unterminated_comment_line != 0) {
+      // The end of the input came inside a comment: what follows its opening
+      // was dropped, which a script must hear of.
+      syntax_errors++;
+      locate_error(lexer.unterminated_comment_line, "unterminated comment");
+      lexer.unterminated_comment_line = 0;
+    }
     if (more && timed && time_on) {
       std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
       fprintf(stderr, "time: %.3f s\n", took.count());
@@ -117,6 +132,9 @@ void Interpreter::read_loop(bool prompt) {
 }
 
 void Interpreter::report_syntax_error(bool stack_exhausted) {
+  // A command cut short by a comment that the end of the input left open: the
+  // comment is the fault, and the read loop reports and counts it.
+  if (lexer.end_token && lexer.unterminated_comment_line != 0) return;
   syntax_errors++;
   int line = lexer.token_line;
   if (lexer.last_token != TK_LEXERR) {
@@ -134,11 +152,14 @@ void Interpreter::report_syntax_error(bool stack_exhausted) {
 
 void Interpreter::locate_error(int line, const std::string& message) {
   if (interactive) return;
+  // A token quoted from a command file can hold any byte.
+  std::string name = printable_text(input_name);
+  std::string text = printable_text(message);
   if (line == 0) { // before the first command, from the command line
-    fprintf(stderr, "%s: %s\n", input_name.c_str(), message.c_str());
+    fprintf(stderr, "%s: %s\n", name.c_str(), text.c_str());
     return;
   }
-  fprintf(stderr, "%s:%d: %s\n", input_name.c_str(), line, message.c_str());
+  fprintf(stderr, "%s:%d: %s\n", name.c_str(), line, text.c_str());
 }
 
 void Interpreter::end_command(GBddAbort::Reason reason, int arg_count_before) {

@@ -1,5 +1,6 @@
 #include "interp/lexer.h"
 
+#include "gbdd/gbdd.h"
 #include "grammar.h"
 #include "names/symbol_table.h"
 
@@ -146,15 +147,22 @@ bool Lexer::start_input(FILE* f) {
   if (lookahead_char < 0 || is_space(lookahead_char) || lookahead_char == ';') {
     do {
       lookahead_char = read_char();
-    } while (lookahead_char == INTERRUPTED); // a fresh prompt
+    } while (lookahead_char == INTERRUPTED && !input_interrupted); // a fresh prompt
   }
   return lookahead_char != EOF;
 }
 
 int Lexer::read_char() {
   if (!input || (input == stdin && stdin_ended)) return EOF;
+  bool from_editor = input == stdin && line_source;
+  // A file is read without end in sight only through a skip or a comment,
+  // which Ctrl-C must be able to end as it ends a command.
+  if (!from_editor && gbdd::interrupt_requested()) {
+    input_interrupted = true;
+    return INTERRUPTED;
+  }
   // Only the interpreter's thread reads its inputs: no stream lock per character.
-  int c = input == stdin && line_source ? line_source->read_char() : getc_unlocked(input);
+  int c = from_editor ? line_source->read_char() : getc_unlocked(input);
   if (c < 0) return c;
   if (c == '\n') lines_read++;
   last_char = c;
@@ -224,6 +232,12 @@ int Lexer::next_token() {
 }
 
 int Lexer::scan() {
+  // Each token can add a name to the symbol store and a node to the tree
+  // being built: a command as long as memory lets it ends here.
+  if (gbdd::past_memory_limit()) {
+    memory_exhausted = true;
+    return unknown(MEMORY_EXHAUSTED);
+  }
   for (;;) {
     while (is_space(lookahead_char))
       advance();
@@ -263,8 +277,10 @@ int Lexer::scan() {
       if (c == '/' && c2 == '*') {
         // The "*" of the opening counts: "/*/" is a whole comment.
         int previous = c2;
+        int opened_on = token_line;
         for (;;) {
           advance();
+          if (lookahead_char == EOF) unterminated_comment_line = opened_on;
           if (lookahead_char < 0) break;
           if (lookahead_char == '/' && previous == '*') {
             advance();

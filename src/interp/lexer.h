@@ -64,6 +64,10 @@ public:
   // it ends a token, a comment or a skip like the end of input, but the
   // input goes on.
   static constexpr int INTERRUPTED = -2;
+  // Read in place of a token's first character once the program's memory
+  // passed the limit: the command is abandoned before it grows further, and
+  // memory_exhausted says why.
+  static constexpr int MEMORY_EXHAUSTED = -3;
   struct LineSource {
     virtual ~LineSource() = default;
     virtual int read_char() = 0;
@@ -85,6 +89,15 @@ public:
   // The line the command being read starts on: its first token's; 0 until
   // that token is read.
   int command_line = 0;
+  // Set when the memory limit ended the reading of a command; its reader
+  // reports it and sets it back.
+  bool memory_exhausted = false;
+  // Set when an interrupt ended the reading of a file, which then read as
+  // INTERRUPTED; its reader abandons the command and sets it back.
+  bool input_interrupted = false;
+  // The line a comment that the end of the input left open starts on; 0 when
+  // none is. Its reader reports it and sets it back to 0.
+  int unterminated_comment_line = 0;
 
 private:
   void advance();

@@ -3,6 +3,7 @@
 #include "eval/exp_text.h"
 #include "formats/atomic_file.h"
 #include "formats/blif_writer.h"
+#include "formats/read_file.h"
 #include "formats/session_file.h"
 #include "grammar.h"
 #include "interp/commands.h"
@@ -14,12 +15,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <numeric>
 #include <string>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -46,7 +45,8 @@ std::string session_counts(const Session& session) {
 }
 
 void report(const char* file, int line, const std::string& message) {
-  msg_calc_error("\"%s\", line %d: %s\n", file, line, message.c_str());
+  // Through printable_text here already, so that a NUL in the file's text shows too.
+  msg_calc_error("\"%s\", line %d: %s\n", file, line, printable_text(message).c_str());
 }
 
 // Diagrams as a plain node list, children first, each shared node once; a
@@ -76,6 +76,7 @@ public:
         continue;
       }
       pending.pop_back();
+      gbdd::check_outside_memory(); // the list and its numbers grow with the diagrams
       nodes.push_back({n.top_index(), ref_of(low.edge), ref_of(high.edge)});
       numbers.emplace(n.edge, NodeRef(nodes.size()) << 1);
     }
@@ -128,8 +129,9 @@ void write_session_file(Interpreter& in, const char* file) {
     }
   }
   session.nodes = std::move(lister.nodes);
-  if (!write_file_atomically(file, write_session(session))) {
-    msg_calc_error("can't write \"%s\"\n", file);
+  std::string reason;
+  if (!write_file_atomically(file, write_session(session), reason)) {
+    msg_calc_error("can't write \"%s\": %s\n", file, reason.c_str());
     return;
   }
   printf("saved \"%s\": %s\n", file, session_counts(session).c_str());
@@ -153,10 +155,15 @@ bool read_back(Interpreter& in, const std::string& text, DefinitionCapture& capt
   whole = whole && capture.done && lexer.next_token() == TK_QUIT && lexer.end_token;
   in.capture = nullptr;
   lexer.end_token = false;
+  lexer.unterminated_comment_line = 0; // the text is refused whole; no comment of the input's
   lexer.last_token = last_token;
   lexer.token_text = token_text;
   lexer.token_line = token_line;
   lexer.resume(outer);
+  if (lexer.input_interrupted) {
+    lexer.input_interrupted = false;
+    throw GBddAbort{GBddAbort::INTERRUPT}; // the load ends as a build would
+  }
   return whole;
 }
 
@@ -168,18 +175,10 @@ bool refuse(const char* file, const char* name) {
 // The session file read into the session, all of it or nothing. May collect.
 bool read_session_file(Interpreter& in, const char* file) {
   IdentTable& idents = in.idents;
-  // A directory, a device or a pipe is no saved session, and reading one
-  // whole could take forever.
-  struct stat st;
-  std::ifstream stream;
-  if (stat(file, &st) == 0 && S_ISREG(st.st_mode)) stream.open(file, std::ios::binary);
-  if (!stream.is_open()) {
-    msg_calc_error("can't open \"%s\"\n", file);
-    return false;
-  }
-  std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-  if (stream.bad()) {
-    msg_calc_error("can't open \"%s\"\n", file);
+  std::string text;
+  std::string reason;
+  if (!read_regular_file(file, text, reason)) {
+    msg_calc_error("can't open \"%s\": %s\n", file, reason.c_str());
     return false;
   }
   Session session;
@@ -198,6 +197,12 @@ bool read_session_file(Interpreter& in, const char* file) {
     }
     if (!names.insert(name).second) {
       report(file, line, "\"" + name + "\" is defined twice");
+      return false;
+    }
+    // Looked up, not interned: a refused file leaves the symbol numbers alone.
+    IdentInfo* info = idents.record(in.symbols.lookup("%s", name.c_str()));
+    if (info && (info->as_const() || info->as_predef_func())) {
+      report(file, line, "\"" + name + "\" is a built-in name");
       return false;
     }
     return true;
@@ -350,8 +355,9 @@ void write_blif_file(Interpreter& in, const char* file, const std::vector<int>& 
   }
   for (ListNode& n : lister.nodes)
     n.arg = position.at(n.arg);
-  if (!write_file_atomically(file, write_blif(inputs, lister.nodes, outputs))) {
-    msg_calc_error("can't write \"%s\"\n", file);
+  std::string reason;
+  if (!write_file_atomically(file, write_blif(inputs, lister.nodes, outputs), reason)) {
+    msg_calc_error("can't write \"%s\": %s\n", file, reason.c_str());
     return;
   }
   printf("wrote \"%s\": %s, %s, %s\n", file, counted(inputs.size(), "input").c_str(),

@@ -157,10 +157,26 @@ int msg_info(const char* format, ...) {
   return level;
 }
 
+std::string printable_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if ((c >= 32 && c <= 126) || c == '\n') {
+      out.push_back(ch);
+      continue;
+    }
+    char hex[5];
+    snprintf(hex, sizeof hex, "\\x%02x", c);
+    out += hex;
+  }
+  return out;
+}
+
 void msg_calc_error(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = format_text(format, args);
+  std::string text = printable_text(format_text(format, args));
   va_end(args);
   fwrite(text.data(), 1, text.size(), stdout);
   calc_error_count++;

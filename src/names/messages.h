@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 int msg_level_on();
 int msg_set_level(int n);
@@ -22,8 +23,13 @@ void msg_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int msg_spin(int period);
 int msg_verbose(int needed, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int msg_info(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text with every byte that is not printable ASCII, but a newline, written
+// as \xHH (an escape as "\x1b"), so that text from a file someone else wrote
+// cannot drive the user's terminal. Printable bytes, "\" among them, stay.
+std::string printable_text(std::string_view text);
 // A calculator error (an unknown function, a refused assignment): its line on
-// standard output, counted so that a run can stop at the first one.
+// standard output, counted so that a run can stop at the first one. The names
+// and file texts it quotes come out through printable_text.
 void msg_calc_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int msg_calc_error_count();
 // Sets the function that each error's text is handed to, after it is written:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
 
 using gbdd::and_;
 using gbdd::GBdd;
@@ -35,11 +36,19 @@ TEST(Dimacs, EmptyFormulaIsTrueAndEmptyClauseFalse) {
 }
 
 TEST(Dimacs, BadInputNamesTheFaultAndItsLine) {
+  using namespace std::string_literals; // a NUL inside the text counts
   struct Case {
-    const char* text;
+    std::string text;
     int line;
-    const char* message;
+    std::string message;
   } cases[] = {
+      {"", 1, "no header \"p cnf VARIABLES CLAUSES\""},
+      {"p cnf 2 1\n1\0 0\n"s, 2, "bad literal \"1\0\""s},
+      {"p cnf 2 1\n1\0002 0\n"s, 2, "bad literal \"1\0002\""s},
+      {"p cnf 2 1\n+1 0\n", 2, "bad literal \"+1\""},
+      {"p cnf 2 1\n- 0\n", 2, "bad literal \"-\""},
+      {"p cnf 2\0 1\n1 0\n"s, 1, "bad header, expected \"p cnf VARIABLES CLAUSES\""},
+      {"p cnf 2\x01 1\n1 0\n", 1, "bad header, expected \"p cnf VARIABLES CLAUSES\""},
       {"1 0\n", 1, "clause before the header \"p cnf VARIABLES CLAUSES\""},
       {"c only\n", 1, "no header \"p cnf VARIABLES CLAUSES\""},
       {"p cnf x 2\n", 1, "bad header, expected \"p cnf VARIABLES CLAUSES\""},

@@ -82,6 +82,41 @@ TEST(Netlist, BlifCoversBuildTheirFunctions) {
   EXPECT_TRUE(out[2] == GBdd::TRUE_());
 }
 
+// A gate of many inputs read in the order of the variables, top first: the
+// fold that starts at the top walks all it has built at every step, so this
+// one only finishes in time when the build folds from the deepest input up.
+// Operands of mixed levels, one of them negated, give the same function in
+// any order.
+TEST(Netlist, WideGatesBuildTheirFunctions) {
+  constexpr int WIDTH = 20000;
+  std::string text = "OUTPUT(and)\nOUTPUT(nor)\nOUTPUT(xor)\nOUTPUT(mix)\n";
+  std::string list;
+  for (int k = 0; k < WIDTH; k++) {
+    text += "INPUT(i" + std::to_string(k) + ")\n";
+    list += (k ? ", i" : "i") + std::to_string(k);
+  }
+  text += "and = AND(" + list + ")\nnor = NOR(" + list + ")\nxor = XOR(" + list + ")\n";
+  text += "n = NOT(i1)\nmix = AND(i3, n, i0)\n";
+  std::istringstream stream(text);
+  Netlist n;
+  FormatError e;
+  ASSERT_TRUE(read_bench(stream, n, e)) << e.line << ": " << e.message;
+  std::vector<GBdd> in;
+  for (int k = 0; k < WIDTH; k++)
+    in.push_back(GBdd::variable(k));
+  std::vector<GBdd> out = build_netlist(n, in);
+  GBdd all = GBdd::TRUE_(), none = GBdd::TRUE_(), odd = GBdd::FALSE_();
+  for (int k = WIDTH - 1; k >= 0; k--) {
+    all = and_(in[k], all);
+    none = and_(!in[k], none);
+    odd = xor_(in[k], odd);
+  }
+  EXPECT_TRUE(out[0] == all);
+  EXPECT_TRUE(out[1] == none);
+  EXPECT_TRUE(out[2] == odd);
+  EXPECT_TRUE(out[3] == and_(and_(in[0], !in[1]), in[3]));
+}
+
 struct BadCase {
   bool blif;
   const char* text;

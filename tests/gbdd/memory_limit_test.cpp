@@ -183,15 +183,17 @@ TEST(MemoryLimit, NearlyFullStoreEndsTheOperationInsteadOfCollectingAgain) {
 }
 
 // A walk whose working list would pass the limit ends by it, and every mark
-// it set is cleared again: the store stays consistent.
+// it set is cleared again: the store stays consistent. The counts of nodes,
+// questions that make no node, answer all the same by a walk that holds one
+// path, and leave no mark either.
 TEST(MemoryLimit, WalkEndedByTheLimitLeavesNoMark) {
   GBdd f = parity(0, 400); // 400 nodes, each reached through both polarities
+  GBdd g = and_(f, GBdd::variable(400));
+  int live = live_node_count(), g_size = size(g), g_unsigned = unsigned_size(g);
   set_memory_limit(held_memory() + 64);
   const std::vector<void (*)(const GBdd&)> walks = {
-      [](const GBdd& g) { size(g); },
-      [](const GBdd& g) { unsigned_size(g); },
-      [](const GBdd& g) { tree_size(g); },
-      [](const GBdd& g) { g.depends_on(1000); },
+      [](const GBdd& h) { tree_size(h); },
+      [](const GBdd& h) { h.depends_on(1000); },
   };
   int ended = 0;
   for (auto walk : walks) {
@@ -201,6 +203,11 @@ TEST(MemoryLimit, WalkEndedByTheLimitLeavesNoMark) {
       ended += e.reason == GBddAbort::MEMORY_LIMIT;
     }
   }
+  EXPECT_EQ(size(f), 400);
+  EXPECT_EQ(unsigned_size(f), 799);
+  EXPECT_EQ(size(g), g_size);
+  EXPECT_EQ(unsigned_size(g), g_unsigned);
+  EXPECT_EQ(live_node_count(), live);
   set_memory_limit(0);
   EXPECT_EQ(ended, static_cast<int>(walks.size()));
   EXPECT_EQ(size(f), 400);
