@@ -175,6 +175,9 @@ void Interpreter::end_command(GBddAbort::Reason reason, int arg_count_before) {
     return;
   }
   clear_interrupt();
+  // One Ctrl-C, one report: the lexer may have met the same interrupt while it
+  // read ahead past the command it ended.
+  lexer.input_interrupted = false;
   fflush(stdout);
   console_print("interrupted\n");
   abandoning = true;

@@ -31,7 +31,7 @@ def test(start):
         s.expect(">>")
         for name in ("circuit.cmd", "cnf.cmd"):
             s.send('exec "%s"\n' % name)
-            s.expect("-- eval and store\r\n")
+            s.expect("for the commands that begin with \":\"\r\n")
             s.interrupt()
             s.expect_exactly("interrupted\r\n>>")
         s.send('exec "big.cmd"\n')
