@@ -711,9 +711,7 @@ template <class Roots> long count_in_place(const Roots& for_each_root, bool by_p
   path.reserve(static_cast<std::size_t>(level_count()) + 2);
   long counted = 0;
   auto walk = [&](bool clearing) {
-    auto bit_of = [&](Edge e) {
-      return by_polarity && is_complemented(e) ? MARK2_BIT : MARK_BIT;
-    };
+    auto bit_of = [&](Edge e) { return by_polarity && is_complemented(e) ? MARK2_BIT : MARK_BIT; };
     auto enter = [&](Edge e) {
       if (e == 0) return;
       GBddNode* n = node_of(e);

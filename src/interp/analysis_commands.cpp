@@ -13,8 +13,8 @@
 #include "output/dot.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -158,7 +158,7 @@ void dot_command(Interpreter& in, ExpPtr tree, int file_symbol) {
       return;
     }
     int nodes = gbdd::size(r);
-    printf("wrote \"%s\": %d node%s\n", name, nodes, nodes == 1 ? "" : "s");
+    printf("wrote \"%s\": %d node%s\n", printable_text(name).c_str(), nodes, nodes == 1 ? "" : "s");
   });
 }
 

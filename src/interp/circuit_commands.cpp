@@ -264,11 +264,11 @@ void read_circuit(Interpreter& in, int file_symbol) {
     in.idents.swap_record(port.symbol, std::make_unique<VarInfo>(port.symbol, outputs[port.place]));
   }
   std::size_t input_count = netlist.inputs.size();
-  printf("read \"%s\": %zu input%s, %d output%s\n", file, input_count, plural(input_count),
-         output_count, plural(output_count));
+  printf("read \"%s\": %zu input%s, %d output%s\n", printable_text(file).c_str(), input_count,
+         plural(input_count), output_count, plural(output_count));
   for (const Port& port : ports)
     if (port.identifier != netlist.net_names[port.net])
-      printf("renamed \"%s\" to %s\n", netlist.net_names[port.net].c_str(),
+      printf("renamed \"%s\" to %s\n", printable_text(netlist.net_names[port.net]).c_str(),
              port.identifier.c_str());
 }
 
@@ -318,8 +318,8 @@ void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
   }
   for (std::vector<int>& clause : formula.clauses) {
     for (int& literal : clause) {
-      int dense = (int)(std::lower_bound(named.begin(), named.end(), std::abs(literal)) -
-                        named.begin()) + 1;
+      auto at = std::lower_bound(named.begin(), named.end(), std::abs(literal));
+      int dense = static_cast<int>(at - named.begin()) + 1;
       literal = literal > 0 ? dense : -dense;
     }
   }
@@ -334,8 +334,9 @@ void read_cnf(Interpreter& in, int name_symbol, int file_symbol) {
   steps.end();
   args.declare();
   in.idents.swap_record(name_symbol, std::make_unique<VarInfo>(name_symbol, value));
-  printf("read \"%s\": %d variable%s, %zu clause%s into %s\n", file, formula.var_count,
-         plural(formula.var_count), formula.clauses.size(), plural(formula.clauses.size()), name);
+  printf("read \"%s\": %d variable%s, %zu clause%s into %s\n", printable_text(file).c_str(),
+         formula.var_count, plural(formula.var_count), formula.clauses.size(),
+         plural(formula.clauses.size()), name);
 }
 
 } // namespace

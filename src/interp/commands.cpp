@@ -6,9 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,7 +161,7 @@ void exec(Interpreter& in, int symbol) {
   std::string outer_name = std::move(in.input_name);
   in.input = file.get();
   in.input_name = name;
-  printf("reading \"%s\"\n", name);
+  printf("reading \"%s\"\n", printable_text(name).c_str());
   in.read_loop(false);
   in.input_name = std::move(outer_name);
   in.lexer.resume(outer);

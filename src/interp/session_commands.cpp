@@ -134,7 +134,7 @@ void write_session_file(Interpreter& in, const char* file) {
     msg_calc_error("can't write \"%s\": %s\n", file, reason.c_str());
     return;
   }
-  printf("saved \"%s\": %s\n", file, session_counts(session).c_str());
+  printf("saved \"%s\": %s\n", printable_text(file).c_str(), session_counts(session).c_str());
 }
 
 // Parses text as one definition and nothing more, without defining it; false
@@ -317,7 +317,7 @@ bool read_session_file(Interpreter& in, const char* file) {
     idents.swap_record(d->symbol, std::make_unique<UsrFuncInfo>(
                                       d->symbol, arity, std::move(formals), std::move(d->body)));
   }
-  printf("loaded \"%s\": %s\n", file, session_counts(session).c_str());
+  printf("loaded \"%s\": %s\n", printable_text(file).c_str(), session_counts(session).c_str());
   return true;
 }
 
@@ -360,8 +360,9 @@ void write_blif_file(Interpreter& in, const char* file, const std::vector<int>& 
     msg_calc_error("can't write \"%s\": %s\n", file, reason.c_str());
     return;
   }
-  printf("wrote \"%s\": %s, %s, %s\n", file, counted(inputs.size(), "input").c_str(),
-         counted(outputs.size(), "output").c_str(), counted(lister.nodes.size(), "node").c_str());
+  printf("wrote \"%s\": %s, %s, %s\n", printable_text(file).c_str(),
+         counted(inputs.size(), "input").c_str(), counted(outputs.size(), "output").c_str(),
+         counted(lister.nodes.size(), "node").c_str());
 }
 
 } // namespace

@@ -166,8 +166,7 @@ TEST_F(AtomicFile, AFileTheUserMayNotWriteIsRefused) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
     std::string path = dir + "/out";
     std::string reason;
-    if (!write_file_atomically(path, "old\n", reason) || chmod(path.c_str(), 0444) != 0)
-      _exit(3);
+    if (!write_file_atomically(path, "old\n", reason) || chmod(path.c_str(), 0444) != 0) _exit(3);
     bool refused = !write_file_atomically(path, "new\n", reason);
     _exit(refused && reason == "Permission denied" ? 0 : 4);
   }
