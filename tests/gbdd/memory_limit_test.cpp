@@ -182,6 +182,48 @@ TEST(MemoryLimit, NearlyFullStoreEndsTheOperationInsteadOfCollectingAgain) {
   EXPECT_EQ(check_store(), "");
 }
 
+// A collection that the limit keeps from growing the store as far as it wants
+// starts a budget of lookups: an operation that then looks its subproblems up
+// again and again, as one does whose computed table the limit keeps small,
+// ends as the limit's, leaving the store consistent; a collection that finds
+// room again lifts the budget.
+TEST(MemoryLimit, AStoreHeldAtItsLimitBoundsTheLookupsOfAnOperation) {
+  GBdd f = parity(0, 400);
+  std::vector<GBdd> variables; // the renamings below find them all
+  for (int i = 0; i < 400; i++)
+    variables.push_back(GBdd::variable(i));
+  garbage_collect();
+  EXPECT_EQ(lookup_budget, UINT64_MAX);
+  set_memory_limit(held_memory() + (4 << 10));
+  std::vector<GBdd> filler;
+  try {
+    for (int k = 0;; k++)
+      filler.push_back(GBdd::variable(200000 + k));
+  } catch (const GBddAbort&) {
+  }
+  EXPECT_NE(lookup_budget, UINT64_MAX) << "the last collection could not grow the store";
+  // The budget is seconds of work; a short one shows its end just as well.
+  lookup_budget = cache_lookups + 5000;
+  bool ended = false;
+  // Renamings that make no node: each of the two identities draws a new stamp
+  // when it follows the other, so every lookup misses.
+  const RenameFn same[] = {[](int i) { return i; }, [](int i) { return i + 0; }};
+  try {
+    for (int k = 0; k < 1000; k++)
+      EXPECT_EQ(rename(f, same[k % 2]), f);
+  } catch (const GBddAbort& e) {
+    ended = e.reason == GBddAbort::MEMORY_LIMIT;
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(lookup_budget, UINT64_MAX) << "the next operation starts afresh";
+  set_memory_limit(0);
+  filler.clear();
+  garbage_collect();
+  EXPECT_EQ(lookup_budget, UINT64_MAX);
+  EXPECT_EQ(size(f), 400);
+  EXPECT_EQ(check_store(), "");
+}
+
 // A walk whose working list would pass the limit ends by it, and every mark
 // it set is cleared again: the store stays consistent. The counts of nodes,
 // questions that make no node, answer all the same by a walk that holds one
