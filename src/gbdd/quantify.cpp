@@ -80,8 +80,14 @@ Edge rec_forall_x2max(int i, Edge f) {
 // it is. May collect.
 GBdd set_chain(const GBdd& vars) {
   if (!vars.is_boolean()) return vars;
+  // A conjunction of variables, the usual set, names its support in every
+  // order: told from its chain alone, without a walk that makes nodes.
+  Edge e = vars.edge;
+  while (!is_leaf_edge(e) && low_of(e) == FALSE_EDGE)
+    e = high_of(e);
+  if (e == TRUE_EDGE) return vars;
   std::vector<int> indices; // of the support, from the top level down
-  for (Edge e = support(vars).edge; !is_leaf_edge(e); e = low_of(e))
+  for (e = support(vars).edge; !is_leaf_edge(e); e = low_of(e))
     indices.push_back(index_at(top_index(e)));
   if (std::is_sorted(indices.begin(), indices.end())) return vars;
   std::vector<int> named;

@@ -104,10 +104,9 @@ void allsat_command(Interpreter& in, ExpPtr tree, int count_symbol, bool negated
     const std::vector<const char*>& names = in.idents.arg_names();
     auto count = [&](long most) { return write_cubes(nullptr, r, names, std::min(most, limit)); };
     if (!may_print_terms(in, count)) return;
-    long written = write_cubes(stdout, r, names, limit);
-    // One cube past the count tells whether the list was cut short.
-    if (written == limit && limit != LONG_MAX && write_cubes(nullptr, r, names, limit + 1) > limit)
-      printf("(more solutions exist)\n");
+    bool more = false;
+    write_cubes(stdout, r, names, limit, limit == LONG_MAX ? nullptr : &more);
+    if (more) printf("(more solutions exist)\n");
   });
 }
 

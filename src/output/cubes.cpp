@@ -15,7 +15,9 @@ std::string cube_text(const std::vector<SatLiteral>& cube, const std::vector<con
   return text;
 }
 
-long write_cubes(FILE* out, const GBdd& f, const std::vector<const char*>& names, long limit) {
+long write_cubes(FILE* out, const GBdd& f, const std::vector<const char*>& names, long limit,
+                 bool* more) {
+  if (more) *more = false;
   if (f == GBdd::FALSE_()) {
     if (out) fputs("0\n", out);
     return 1;
@@ -24,8 +26,12 @@ long write_cubes(FILE* out, const GBdd& f, const std::vector<const char*>& names
   try {
     for_each_sat_cube(f, [&](const std::vector<SatLiteral>& cube) {
       if (interrupt_requested()) throw GBddAbort{GBddAbort::INTERRUPT};
+      if (lines == limit) { // only reached with `more`
+        *more = true;
+        return false;
+      }
       if (out) fprintf(out, "%s\n", cube_text(cube, names).c_str());
-      return ++lines < limit;
+      return ++lines < limit || more != nullptr;
     });
   } catch (const GBddAbort&) {
     if (out) fflush(out);

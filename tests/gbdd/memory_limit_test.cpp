@@ -151,6 +151,22 @@ TEST(MemoryLimitDeathTest, NeitherHeldNorResidentMemoryPassesTheLimit) {
   }
 }
 
+namespace {
+
+// Variables made and held until the limit ends the making: a store full of
+// live nodes that the limit keeps from growing.
+std::vector<GBdd> fill_store() {
+  std::vector<GBdd> filler;
+  try {
+    for (int k = 0;; k++)
+      filler.push_back(GBdd::variable(200000 + k));
+  } catch (const GBddAbort&) {
+  }
+  return filler;
+}
+
+} // namespace
+
 // A store held at its limit, nearly all live: nodes made and dropped one after
 // another end the operation at the first collection that frees too little,
 // instead of collecting again every few nodes.
@@ -158,12 +174,7 @@ TEST(MemoryLimit, NearlyFullStoreEndsTheOperationInsteadOfCollectingAgain) {
   garbage_collect();
   // Room for the collector's stack, not for a larger store.
   set_memory_limit(held_memory() + (4 << 10));
-  std::vector<GBdd> filler;
-  try {
-    for (int k = 0;; k++)
-      filler.push_back(GBdd::variable(200000 + k));
-  } catch (const GBddAbort&) {
-  }
+  std::vector<GBdd> filler = fill_store();
   filler.resize(filler.size() - 20);
   long collections = memory.gc_count;
   bool ended = false;
@@ -195,12 +206,7 @@ TEST(MemoryLimit, AStoreHeldAtItsLimitBoundsTheLookupsOfAnOperation) {
   garbage_collect();
   EXPECT_EQ(lookup_budget, UINT64_MAX);
   set_memory_limit(held_memory() + (4 << 10));
-  std::vector<GBdd> filler;
-  try {
-    for (int k = 0;; k++)
-      filler.push_back(GBdd::variable(200000 + k));
-  } catch (const GBddAbort&) {
-  }
+  std::vector<GBdd> filler = fill_store();
   EXPECT_NE(lookup_budget, UINT64_MAX) << "the last collection could not grow the store";
   // The budget is seconds of work; a short one shows its end just as well.
   lookup_budget = cache_lookups + 5000;
